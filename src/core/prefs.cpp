@@ -1,0 +1,127 @@
+#include "prefs.h"
+
+#include <QStandardPaths>
+#include <cmath>
+
+Prefs::Prefs(const QString &path, QObject *parent)
+    : QObject(parent)
+{
+    QString file = path;
+    if (file.isEmpty())
+        file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+               + QStringLiteral("/Lumora/prefs.ini");
+    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+Prefs::~Prefs() = default;
+
+bool Prefs::contains(const QString &key) const
+{
+    QMutexLocker l(&m_lock);
+    return m_settings->contains(key);
+}
+
+std::optional<QString> Prefs::string(const QString &key) const
+{
+    QMutexLocker l(&m_lock);
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+QString Prefs::string(const QString &key, const QString &fallback) const
+{
+    return string(key).value_or(fallback);
+}
+
+std::optional<qint64> Prefs::integer(const QString &key) const
+{
+    const auto s = string(key);
+    if (!s)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = s->trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+qint64 Prefs::integer(const QString &key, qint64 fallback) const
+{
+    return integer(key).value_or(fallback);
+}
+
+std::optional<double> Prefs::real(const QString &key) const
+{
+    const auto s = string(key);
+    if (!s)
+        return std::nullopt;
+    bool ok = false;
+    const double v = s->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double Prefs::real(const QString &key, double fallback) const
+{
+    return real(key).value_or(fallback);
+}
+
+bool Prefs::boolean(const QString &key, bool fallback) const
+{
+    const auto s = string(key);
+    if (!s)
+        return fallback;
+    if (*s == QLatin1String("true") || *s == QLatin1String("1"))
+        return true;
+    if (*s == QLatin1String("false") || *s == QLatin1String("0"))
+        return false;
+    return fallback;
+}
+
+void Prefs::put(const QString &key, const QString &text)
+{
+    {
+        QMutexLocker l(&m_lock);
+        m_settings->setValue(key, text);
+    }
+    emit changed(key);
+}
+
+void Prefs::setString(const QString &key, const QString &value) { put(key, value); }
+void Prefs::setInteger(const QString &key, qint64 value) { put(key, QString::number(value)); }
+void Prefs::setReal(const QString &key, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    put(key, QString::number(value, 'g', 17));
+}
+void Prefs::setBool(const QString &key, bool value) { put(key, value ? QStringLiteral("true") : QStringLiteral("false")); }
+
+void Prefs::remove(const QString &key)
+{
+    {
+        QMutexLocker l(&m_lock);
+        m_settings->remove(key);
+    }
+    emit changed(key);
+}
+
+QStringList Prefs::keys(const QString &prefix) const
+{
+    QMutexLocker l(&m_lock);
+    QStringList out;
+    const QStringList all = m_settings->allKeys();
+    for (const QString &k : all)
+        if (k.startsWith(prefix))
+            out << k;
+    return out;
+}
+
+void Prefs::sync()
+{
+    QMutexLocker l(&m_lock);
+    m_settings->sync();
+}

@@ -1,0 +1,40 @@
+#include "prefs.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <limits>
+
+class TestPrefs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typedValuesSurviveAReopen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.ini");
+        {
+            Prefs p(path);
+            p.setString("lum.lang", "en");
+            p.setString("lum.accounts", R"([{"a":"b,c"},"@x"])");
+            p.setInteger("lum.engine", 2);
+            p.setReal("lum.volume", 0.35);
+            p.setBool("lum.muted", true);
+            p.setReal("lum.nan", std::numeric_limits<double>::quiet_NaN());
+            p.sync();
+        }
+        Prefs p(path);
+        QCOMPARE(p.string("lum.lang").value_or(""), QString("en"));
+        QCOMPARE(p.string("lum.accounts").value_or(""), QString(R"([{"a":"b,c"},"@x"])"));
+        QCOMPARE(p.integer("lum.engine", 0), 2);
+        QCOMPARE(p.real("lum.volume", 0), 0.35);
+        QCOMPARE(p.boolean("lum.muted", false), true);
+        QVERIFY(!p.contains("lum.nan"));
+        QVERIFY(!p.integer("lum.lang"));
+        QCOMPARE(p.keys("lum.m"), QStringList{"lum.muted"});
+        p.remove("lum.engine");
+        QVERIFY(!p.contains("lum.engine"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrefs)
+#include "tst_prefs.moc"

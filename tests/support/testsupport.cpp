@@ -1,0 +1,10 @@
+#include "testsupport.h"
+
+namespace TestSupport {
+
+QString freshDir(QTemporaryDir &holder)
+{
+    return holder.path();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,268 @@
+#include "httpserver.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// "bytes=a-b", "bytes=a-", "bytes=-n" → [from, to] inclusive, or nothing.
+std::optional<QPair<qint64, qint64>> parseRange(const QByteArray &h, qint64 size)
+{
+    if (!h.startsWith("bytes=") || h.contains(','))
+        return std::nullopt;
+    const QByteArray spec = h.mid(6).trimmed();
+    const int dash = spec.indexOf('-');
+    if (dash < 0)
+        return std::nullopt;
+    bool ok1 = true, ok2 = true;
+    const QByteArray a = spec.left(dash), b = spec.mid(dash + 1);
+    qint64 from, to;
+    if (a.isEmpty()) {
+        const qint64 n = b.toLongLong(&ok2);
+        if (!ok2 || n <= 0)
+            return std::nullopt;
+        from = qMax<qint64>(0, size - n);
+        to = size - 1;
+    } else {
+        from = a.toLongLong(&ok1);
+        to = b.isEmpty() ? size - 1 : qMin(size - 1, b.toLongLong(&ok2));
+    }
+    if (!ok1 || !ok2 || from < 0 || from > to || from >= size)
+        return std::nullopt;
+    return qMakePair(from, to);
+}
+
+} // namespace
+
+HttpServer::HttpServer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onConnection);
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+quint16 HttpServer::port() const { return m_server.serverPort(); }
+
+QString HttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void HttpServer::close() { m_server.close(); }
+
+void HttpServer::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+
+void HttpServer::setFault(const QString &path, const HttpFault &fault) { m_faults.insert(path, fault); }
+void HttpServer::clearFault(const QString &path) { m_faults.remove(path); }
+void HttpServer::clearFaults() { m_faults.clear(); }
+
+QList<HttpRequest> HttpServer::requests(const QString &path) const
+{
+    QList<HttpRequest> out;
+    for (const HttpRequest &r : m_requests)
+        if (r.path == path)
+            out << r;
+    return out;
+}
+
+void HttpServer::onConnection()
+{
+    while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        s->setParent(this);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            m_buffers.remove(s);
+            s->deleteLater();
+        });
+    }
+}
+
+void HttpServer::onReadyRead(QTcpSocket *s)
+{
+    QByteArray &buf = m_buffers[s];
+    if (buf.isNull())
+        buf = QByteArray("");
+    buf += s->readAll();
+    const int headEnd = buf.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return;
+    const QList<QByteArray> lines = buf.left(headEnd).split('\n');
+    if (lines.isEmpty())
+        return;
+    HttpRequest req;
+    const QList<QByteArray> first = lines.first().trimmed().split(' ');
+    if (first.size() < 2) {
+        s->disconnectFromHost();
+        return;
+    }
+    req.method = first.at(0);
+    req.rawTarget = first.at(1);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            req.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    const qint64 length = req.headers.value("content-length").toLongLong();
+    if (buf.size() - (headEnd + 4) < length)
+        return; // wait for the rest of the body
+    req.body = buf.mid(headEnd + 4, length);
+    m_buffers[s] = QByteArray("");
+    disconnect(s, &QTcpSocket::readyRead, this, nullptr);
+
+    const int q = req.rawTarget.indexOf('?');
+    req.path = QUrl::fromPercentEncoding(q < 0 ? req.rawTarget : req.rawTarget.left(q));
+    if (q >= 0)
+        req.query = QUrlQuery(QString::fromLatin1(req.rawTarget.mid(q + 1)));
+    m_requests.append(req);
+    emit requestReceived(req.path);
+    dispatch(s, std::move(req));
+}
+
+HttpServer::Handler HttpServer::findHandler(const QString &path) const
+{
+    auto it = m_routes.find(path);
+    if (it != m_routes.end())
+        return it.value();
+    // Longest prefix route.
+    Handler best;
+    qsizetype bestLen = -1;
+    for (auto r = m_routes.begin(); r != m_routes.end(); ++r) {
+        if (r.key().endsWith(QLatin1Char('/')) && path.startsWith(r.key()) && r.key().size() > bestLen) {
+            best = r.value();
+            bestLen = r.key().size();
+        }
+    }
+    return best;
+}
+
+void HttpServer::dispatch(QTcpSocket *s, HttpRequest req)
+{
+    std::optional<HttpFault> fault;
+    auto f = m_faults.find(req.path);
+    if (f != m_faults.end()) {
+        fault = f.value();
+        if (f->times > 0 && --f->times == 0)
+            m_faults.erase(f);
+    }
+    if (fault && fault->refuse) {
+        s->abort();
+        return;
+    }
+    if (fault && fault->stall)
+        return; // the socket stays open until the client gives up
+
+    HttpResponse resp;
+    if (Handler h = findHandler(req.path))
+        resp = h(req);
+    else
+        resp = HttpResponse::notFound();
+    if (fault) {
+        if (fault->status)
+            resp.status = *fault->status;
+        if (fault->body)
+            resp.body = *fault->body;
+    }
+    if (fault && fault->delayMs > 0) {
+        QPointer<QTcpSocket> ps(s);
+        const HttpFault copy = *fault;
+        QTimer::singleShot(fault->delayMs, this, [this, ps, req, resp, copy] {
+            if (ps)
+                send(ps, req, resp, &copy);
+        });
+        return;
+    }
+    send(s, req, std::move(resp), fault ? &*fault : nullptr);
+}
+
+void HttpServer::send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, const HttpFault *fault)
+{
+    QByteArray body = resp.body;
+    int status = resp.status;
+    QList<QPair<QByteArray, QByteArray>> headers = resp.headers;
+    const bool head = req.method == "HEAD";
+
+    if (status == 200 && resp.acceptRanges) {
+        headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+        const QByteArray range = req.header("range");
+        if (!range.isEmpty() && !resp.chunked) {
+            if (auto r = parseRange(range, body.size())) {
+                status = 206;
+                headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes ") + QByteArray::number(r->first) + '-'
+                                                     + QByteArray::number(r->second) + '/'
+                                                     + QByteArray::number(body.size())));
+                body = body.mid(r->first, r->second - r->first + 1);
+            } else {
+                status = 416;
+                headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(body.size())));
+                body.clear();
+            }
+        }
+    }
+
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "Content-Type: " + resp.contentType + "\r\n";
+    out += "Connection: close\r\n";
+    for (const auto &h : headers)
+        out += h.first + ": " + h.second + "\r\n";
+    if (resp.chunked && !head) {
+        out += "Transfer-Encoding: chunked\r\n";
+    } else {
+        const qint64 len = fault && fault->contentLength ? *fault->contentLength : body.size();
+        out += "Content-Length: " + QByteArray::number(len) + "\r\n";
+    }
+    out += "\r\n";
+    s->write(out);
+    if (head) {
+        s->disconnectFromHost();
+        return;
+    }
+
+    const qint64 cut = fault ? fault->cutAfter : -1;
+    if (resp.chunked) {
+        constexpr qint64 chunk = 256 * 1024;
+        qint64 sent = 0;
+        for (qint64 pos = 0; pos < body.size(); pos += chunk) {
+            const QByteArray part = body.mid(pos, chunk);
+            QByteArray framed = QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            if (cut >= 0 && sent + framed.size() > cut) {
+                s->write(framed.left(cut - sent));
+                s->flush();
+                s->disconnectFromHost();
+                return;
+            }
+            sent += framed.size();
+            s->write(framed);
+        }
+        s->write("0\r\n\r\n");
+    } else if (cut >= 0 && cut < body.size()) {
+        s->write(body.left(cut));
+    } else {
+        s->write(body);
+    }
+    s->disconnectFromHost();
+}

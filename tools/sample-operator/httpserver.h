@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests and for the sample operator:
+// routes by path, answers HEAD and byte ranges, can send chunked bodies, and
+// takes faults per path (a status, a body, a delay, a stall, a cut after N bytes,
+// a lying length, a refused connection). One request per connection.
+struct HttpRequest
+{
+    QByteArray method;
+    QString path;        // decoded path without the query
+    QByteArray rawTarget; // the request target exactly as sent
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool chunked = false;      // send with Transfer-Encoding: chunked, no length
+    bool acceptRanges = true;  // answer Range requests with 206
+
+    static HttpResponse json(const QByteArray &body, int status = 200) { return {status, "application/json", body}; }
+    static HttpResponse text(const QByteArray &body, int status = 200) { return {status, "text/plain", body}; }
+    static HttpResponse notFound() { return {404, "text/html", "<html><body>Not Found</body></html>"}; }
+};
+
+struct HttpFault
+{
+    std::optional<int> status;        // replaces the status (body too when `body` is set)
+    std::optional<QByteArray> body;   // replaces the body
+    int delayMs = 0;                  // answer after this delay
+    bool stall = false;               // never answer; keep the connection open
+    qint64 cutAfter = -1;             // send this many body bytes, then close
+    std::optional<qint64> contentLength; // a Content-Length that may lie
+    bool refuse = false;              // close the connection without an answer
+    int times = -1;                   // how many requests it applies to; -1 for all
+};
+
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const; // http://127.0.0.1:<port>
+    void close();
+
+    // Exact path, or a prefix when `path` ends with '/'.
+    void route(const QString &path, Handler handler);
+
+    void setFault(const QString &path, const HttpFault &fault);
+    void clearFault(const QString &path);
+    void clearFaults();
+
+    // Every request received, in order.
+    QList<HttpRequest> requests() const { return m_requests; }
+    QList<HttpRequest> requests(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket *s);
+    void dispatch(QTcpSocket *s, HttpRequest req);
+    void send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, const HttpFault *fault);
+    Handler findHandler(const QString &path) const;
+
+    QTcpServer m_server;
+    QMap<QString, Handler> m_routes;
+    QHash<QString, HttpFault> m_faults;
+    QList<HttpRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

@@ -1,0 +1,35 @@
+// The sample operator as a program: its panel on a fixed port and its IPTV
+// servers on the ports that follow, on 127.0.0.1, until it is stopped.
+#include "appconfig.h"
+#include "sampleoperator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription("Lumora sample operator (loopback only)");
+    p.addHelpOption();
+    QCommandLineOption portOpt("port", "Panel port.", "port", "8787");
+    QCommandLineOption iptvOpt("iptv-port", "First IPTV server port.", "port", "8788");
+    QCommandLineOption serversOpt("servers", "Number of IPTV servers.", "n", "2");
+    p.addOptions({portOpt, iptvOpt, serversOpt});
+    p.process(app);
+
+    SampleOperatorOptions o;
+    o.panelKey = AppConfig::fromBuild().panelKey;
+    o.panelPort = quint16(p.value(portOpt).toUInt());
+    o.firstIptvPort = quint16(p.value(iptvOpt).toUInt());
+    o.iptvServers = qBound(1, p.value(serversOpt).toInt(), 8);
+    SampleOperator op(o);
+    if (!op.start()) {
+        std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u\n", unsigned(o.panelPort));
+        return 1;
+    }
+    std::printf("sample-operator: panel on %s\n", qPrintable(op.panelBase()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "httpserver.h"
+#include "iptvserver.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+// The operator's side on loopback: its web panel (the sealed configuration
+// file and, later, the panel endpoints) and its IPTV servers.
+struct SampleOperatorOptions
+{
+    QString panelKey;          // the key the configuration is sealed with
+    quint16 panelPort = 0;     // 0: any free port
+    quint16 firstIptvPort = 0; // 0: any free ports; else consecutive ports from here
+    int iptvServers = 2;
+};
+
+class SampleOperator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SampleOperator(SampleOperatorOptions options, QObject *parent = nullptr);
+
+    bool start();
+
+    HttpServer &panel() { return m_panel; }
+    QList<IptvServer *> iptvServers() const { return m_iptv; }
+    QString panelBase() const { return m_panel.baseUrl(); }
+
+    // The configuration it publishes, as JSON; tests may change it.
+    QJsonObject config() const { return m_config; }
+    void setConfig(const QJsonObject &config) { m_config = config; }
+    // Publishes this exact plaintext instead of the JSON above (for invalid configurations).
+    void setConfigPlaintext(const QByteArray &plaintext) { m_plaintext = plaintext; }
+
+    // The configuration file's body: base64 of the sealed plaintext.
+    QByteArray configFile() const;
+    static QByteArray seal(const QByteArray &plaintext, const QString &panelKey);
+
+    static QString configPath() { return QStringLiteral("/wp-content/uploads/lumora/config.dat"); }
+
+private:
+    QJsonObject defaultConfig() const;
+
+    SampleOperatorOptions m_options;
+    HttpServer m_panel;
+    QList<IptvServer *> m_iptv;
+    QJsonObject m_config;
+    QByteArray m_plaintext;
+};
