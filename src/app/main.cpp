@@ -7,6 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -21,7 +24,7 @@ int main(int argc, char *argv[])
     RemoteConfig remoteConfig(&configNam, appConfig, Storage::dir(), Clock::system());
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
     remoteConfig.refresh();
