@@ -7,8 +7,13 @@
 #include <QJsonDocument>
 
 SampleOperator::SampleOperator(SampleOperatorOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent), m_options(std::move(options)), m_endpoints(m_options.panelKey)
 {
+    m_endpoints.install(m_panel);
+    m_endpoints.setInbox(QJsonArray{
+        QJsonObject{{"id", 201}, {"type", 0}, {"text", "Thanks for watching with us. Your inbox lives here."},
+                    {"start", 0}, {"end", 0}},
+    });
     for (int i = 0; i < m_options.iptvServers; ++i)
         m_iptv << new IptvServer(QStringLiteral("s%1").arg(i + 1),
                                  QStringLiteral("Sample Server %1").arg(i + 1), this);

@@ -2,6 +2,7 @@
 
 #include "httpserver.h"
 #include "iptvserver.h"
+#include "panelendpoints.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,6 +27,7 @@ public:
     bool start();
 
     HttpServer &panel() { return m_panel; }
+    PanelEndpoints &endpoints() { return m_endpoints; }
     QList<IptvServer *> iptvServers() const { return m_iptv; }
     QString panelBase() const { return m_panel.baseUrl(); }
 
@@ -46,6 +48,7 @@ private:
 
     SampleOperatorOptions m_options;
     HttpServer m_panel;
+    PanelEndpoints m_endpoints;
     QList<IptvServer *> m_iptv;
     QJsonObject m_config;
     QByteArray m_plaintext;
