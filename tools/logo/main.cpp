@@ -1,0 +1,146 @@
+// Draws the Lumora logo: a glowing disc with a play mark, circled by a gold
+// orbit, above the word "Lumora". Everything is drawn on a 795 x 506 canvas
+// and scaled, so every asset keeps that proportion.
+//
+// usage: lumora-logo <output folder> <font file>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QLinearGradient>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kCanvasW = 795.0;
+constexpr double kCanvasH = 506.0;
+
+QPainterPath roundedTriangle(QPointF a, QPointF b, QPointF c, double r)
+{
+    // Corners rounded by cutting each one at distance r along both edges.
+    const QPointF pts[3] = {a, b, c};
+    QPainterPath path;
+    for (int i = 0; i < 3; ++i) {
+        const QPointF p = pts[i];
+        const QPointF prev = pts[(i + 2) % 3];
+        const QPointF next = pts[(i + 1) % 3];
+        auto towards = [&](QPointF to) {
+            const QPointF d = to - p;
+            const double len = std::hypot(d.x(), d.y());
+            return p + d * (r / len);
+        };
+        const QPointF in = towards(prev);
+        const QPointF out = towards(next);
+        if (i == 0)
+            path.moveTo(in);
+        else
+            path.lineTo(in);
+        path.quadTo(p, out);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void drawLogo(QPainter &p, const QString &family)
+{
+    const QPointF centre(kCanvasW / 2, 150);
+    const double radius = 118;
+
+    // Soft halo behind the disc.
+    QRadialGradient halo(centre, radius * 1.35);
+    halo.setColorAt(0.0, QColor(124, 58, 237, 120));
+    halo.setColorAt(0.7, QColor(124, 58, 237, 40));
+    halo.setColorAt(1.0, QColor(124, 58, 237, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(centre, radius * 1.35, radius * 1.35);
+
+    // The gold orbit: a ring tilted across the disc. Its far half is drawn
+    // first and hidden by the disc; its near half is drawn again over it.
+    QLinearGradient gold(QPointF(-radius * 1.4, 0), QPointF(radius * 1.4, 0));
+    gold.setColorAt(0.0, QColor(255, 210, 122));
+    gold.setColorAt(1.0, QColor(255, 182, 30));
+    const QPen orbit(QBrush(gold), 14, Qt::SolidLine, Qt::RoundCap);
+    const QRectF ring(-radius * 1.45, -radius * 0.42, radius * 2.9, radius * 0.84);
+    auto drawOrbit = [&](int startDeg, int spanDeg) {
+        p.save();
+        p.translate(centre);
+        p.rotate(-20);
+        p.setPen(orbit);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(ring, startDeg * 16, spanDeg * 16);
+        p.restore();
+    };
+    drawOrbit(0, 180);
+
+    // The disc: violet, lit from the upper left.
+    QRadialGradient disc(centre + QPointF(-radius * 0.35, -radius * 0.4), radius * 1.5);
+    disc.setColorAt(0.0, QColor(167, 120, 250));
+    disc.setColorAt(0.45, QColor(124, 58, 237));
+    disc.setColorAt(1.0, QColor(58, 22, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(centre, radius, radius);
+
+    drawOrbit(180, 180);
+
+    // The play mark, light on the disc.
+    const double s = radius * 0.78;
+    const QPointF a = centre + QPointF(-s * 0.38, -s * 0.55);
+    const QPointF b = centre + QPointF(s * 0.62, 0);
+    const QPointF c = centre + QPointF(-s * 0.38, s * 0.55);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(245, 240, 255));
+    p.drawPath(roundedTriangle(a, b, c, 14));
+
+    // The word.
+    QFont font(family);
+    font.setPixelSize(150);
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    p.setFont(font);
+    p.setPen(QColor(245, 240, 255));
+    const QRectF band(0, 300, kCanvasW, 200);
+    p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Lumora"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lumora-logo <output folder> <font file>\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const int fontId = QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[2]));
+    if (fontId < 0) {
+        std::fprintf(stderr, "cannot load the font\n");
+        return 1;
+    }
+    const QString family = QFontDatabase::applicationFontFamilies(fontId).value(0);
+    QDir().mkpath(outDir);
+
+    for (int width : {48, 64, 80, 120, 160, 200, 240, 320, 400}) {
+        const int height = int(std::lround(width * kCanvasH / kCanvasW));
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                         | QPainter::SmoothPixmapTransform);
+        p.scale(width / kCanvasW, height / kCanvasH);
+        drawLogo(p, family);
+        p.end();
+        const QString file = QDir(outDir).filePath(QStringLiteral("Logo%1.png").arg(width));
+        if (!image.save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
