@@ -1,26 +1,92 @@
 #pragma once
 
 #include "httpserver.h"
+#include "iptvcatalog.h"
 
+#include <QJsonValue>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class Clock;
+
+// An account of one IPTV server. `auth`, `expDate` and `maxConnections` are
+// sent exactly as given, so a test can pick the shapes servers use (auth 1
+// or "1", exp_date as text, number or null).
+struct IptvAccount
+{
+    QString username;
+    QString password;
+    QString status = QStringLiteral("Active");
+    QJsonValue expDate;                               // Unix seconds as text or number, or null
+    QJsonValue auth = 1;
+    QJsonValue maxConnections = QStringLiteral("1");
+};
 
 // One IPTV server of the sample operator, on a port of its own, speaking the
-// player API over a generated catalog.
+// player API (/player_api.php, GET and HEAD) over a generated catalog:
+// the account check, the categories and lists of the three sections, the
+// short EPG and the movie and series details. The query is decoded the way
+// PHP does it ("+" is a blank), so a client must send "+" as %2B.
+//
+// Wrong credentials get {"user_info":{"auth":0}} with status 200 for every
+// action, as many real servers answer; an account that is not usable
+// (expired, banned, not authorised) gets 403 on the catalog actions.
 class IptvServer : public QObject
 {
     Q_OBJECT
 public:
+    // A server's id "sN" picks its default accounts and its writing style.
     IptvServer(QString id, QString name, QObject *parent = nullptr);
+    ~IptvServer() override;
 
     bool listen(quint16 port = 0);
     quint16 port() const { return m_http.port(); }
+    QString baseUrl() const { return m_http.baseUrl(); }
     QString id() const { return m_id; }
     QString name() const { return m_name; }
     HttpServer &http() { return m_http; }
 
+    QList<IptvAccount> accounts() const { return m_accounts; }
+    void setAccounts(QList<IptvAccount> accounts) { m_accounts = std::move(accounts); }
+    void addAccount(IptvAccount account) { m_accounts.append(std::move(account)); }
+
+    // The catalog, made on first use with this server's address for images.
+    const IptvCatalog &catalog();
+    void setCatalogSize(CatalogSize size);
+    void setCatalogStyle(CatalogStyle style);
+    CatalogStyle catalogStyle() const { return m_style; }
+
+    // "Now" for expiry checks and the EPG; the wall clock unless set.
+    void setClock(Clock *clock) { m_clock = clock; }
+
+    // A fault for the requests of one action ("" for the account check), in
+    // place of the answer; `times` counts as for path faults. While any is
+    // set, it takes the place of a path fault on /player_api.php.
+    void setActionFault(const QString &action, const HttpFault &fault);
+    void clearActionFaults() { m_actionFaults.clear(); }
+
+    // The default accounts of server number `n` (1 for "s1"), relative to `nowSecs`.
+    static QList<IptvAccount> defaultAccounts(int n, qint64 nowSecs);
+    static QString apiPath() { return QStringLiteral("/player_api.php"); }
+
 private:
+    HttpResponse handle(const HttpRequest &req);
+    void onRequest(const QString &path);
+    const IptvAccount *find(const QString &user, const QString &password) const;
+    bool usable(const IptvAccount &a) const;
+    QByteArray accountCheck(const IptvAccount *a) const;
+    qint64 nowSecs() const;
+
     QString m_id;
     QString m_name;
+    int m_number = 1;
     HttpServer m_http;
+    QList<IptvAccount> m_accounts;
+    CatalogSize m_size;
+    CatalogStyle m_style;
+    std::unique_ptr<IptvCatalog> m_catalog;
+    Clock *m_clock = nullptr;
+    QHash<QString, HttpFault> m_actionFaults;
 };

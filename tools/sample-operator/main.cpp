@@ -16,7 +16,13 @@ int main(int argc, char **argv)
     QCommandLineOption portOpt("port", "Panel port.", "port", "8787");
     QCommandLineOption iptvOpt("iptv-port", "First IPTV server port.", "port", "8788");
     QCommandLineOption serversOpt("servers", "Number of IPTV servers.", "n", "2");
-    p.addOptions({portOpt, iptvOpt, serversOpt});
+    QCommandLineOption catalogOpt("catalog", "Catalog size of every IPTV server: normal or large "
+                                             "(40,000 channels, 100,000 movies, 20,000 series).",
+                                  "size", "normal");
+    QCommandLineOption channelsOpt("channels", "Live channels per IPTV server.", "n");
+    QCommandLineOption moviesOpt("movies", "Movies per IPTV server.", "n");
+    QCommandLineOption seriesOpt("series", "Series per IPTV server.", "n");
+    p.addOptions({portOpt, iptvOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt});
     p.process(app);
 
     SampleOperatorOptions o;
@@ -25,6 +31,16 @@ int main(int argc, char **argv)
     o.firstIptvPort = quint16(p.value(iptvOpt).toUInt());
     o.iptvServers = qBound(1, p.value(serversOpt).toInt(), 8);
     SampleOperator op(o);
+
+    CatalogSize size = p.value(catalogOpt) == QLatin1String("large") ? CatalogSize::large() : CatalogSize();
+    auto count = [&p](const QCommandLineOption &opt, int fallback) {
+        return p.isSet(opt) ? qBound(0, p.value(opt).toInt(), 1'000'000) : fallback;
+    };
+    size.channels = count(channelsOpt, size.channels);
+    size.movies = count(moviesOpt, size.movies);
+    size.series = count(seriesOpt, size.series);
+    for (IptvServer *server : op.iptvServers())
+        server->setCatalogSize(size);
     if (!op.start()) {
         std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u\n", unsigned(o.panelPort));
         return 1;

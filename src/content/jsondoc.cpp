@@ -1,0 +1,203 @@
+#include "jsondoc.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view t)
+{
+    size_t i = 0;
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i >= t.size() || !isDigit(t[i]))
+        return false;
+    if (t[i] == '0')
+        ++i;
+    else
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    if (i < t.size() && t[i] == '.') {
+        if (++i >= t.size() || !isDigit(t[i]))
+            return false;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        if (++i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (i >= t.size() || !isDigit(t[i]))
+            return false;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    }
+    return i == t.size();
+}
+
+// simdjson refuses numbers that fit no 64-bit integer or double (an integer
+// of twenty digits, 1e400), where other JSON readers take them. Rather than
+// losing a whole answer to one such value, such numbers are rewritten: a
+// finite one in double form (it then reads as out of range, so 0), an
+// infinite one as null. Only runs after a parse failed on a number.
+QByteArray tameNumbers(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size() + 64);
+    const char *p = in.constData();
+    const char *end = p + in.size();
+    bool inString = false;
+    while (p < end) {
+        const char c = *p;
+        if (inString) {
+            out.append(c);
+            if (c == '\\' && p + 1 < end) {
+                out.append(p[1]);
+                p += 2;
+                continue;
+            }
+            if (c == '"')
+                inString = false;
+            ++p;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out.append(c);
+            ++p;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const char *start = p;
+            while (p < end && isNumberChar(*p))
+                ++p;
+            const std::string_view token(start, size_t(p - start));
+            if (!isJsonNumber(token)) {
+                out.append(start, qsizetype(token.size())); // left for the parser to refuse
+                continue;
+            }
+            const bool integral = token.find_first_of(".eE") == std::string_view::npos;
+            bool fits = true;
+            if (integral) {
+                if (token[0] == '-') {
+                    int64_t v;
+                    fits = std::from_chars(token.data(), token.data() + token.size(), v).ec == std::errc();
+                } else {
+                    uint64_t v;
+                    fits = std::from_chars(token.data(), token.data() + token.size(), v).ec == std::errc();
+                }
+            }
+            const double d = std::strtod(std::string(token).c_str(), nullptr);
+            if (!std::isfinite(d))
+                out.append("null");
+            else if (!fits)
+                out.append(QByteArray::number(d, 'e', 16));
+            else
+                out.append(start, qsizetype(token.size()));
+            continue;
+        }
+        out.append(c);
+        ++p;
+    }
+    return out;
+}
+
+bool parseInto(simdjson::dom::document &doc, QByteArray &bytes, simdjson::error_code &error)
+{
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end: give the
+    // buffer that room instead of letting the parser copy it.
+    const qsizetype size = bytes.size();
+    bytes.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    error = parser.parse_into_document(doc, bytes.constData(), size_t(size), false).get(root);
+    // The parser's working memory goes with it here, before the caller
+    // starts building records from the document.
+    return error == simdjson::SUCCESS;
+}
+
+} // namespace
+
+std::optional<JsonDoc> JsonDoc::parse(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt; // not JSON (and simdjson must not be handed a document of nothing)
+    auto doc = std::make_shared<simdjson::dom::document>();
+    simdjson::error_code error;
+    bool ok = parseInto(*doc, bytes, error);
+    if (!ok && error == simdjson::NUMBER_ERROR) {
+        bytes = tameNumbers(bytes);
+        ok = parseInto(*doc, bytes, error);
+    }
+    bytes = QByteArray();
+    if (!ok)
+        return std::nullopt;
+    JsonDoc out;
+    out.m_doc = std::move(doc);
+    return out;
+}
+
+simdjson::dom::element JsonDoc::root() const
+{
+    return m_doc->root();
+}
+
+namespace JsonOut {
+
+void appendString(QByteArray &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out.append('"');
+    const char *p = utf8.constData();
+    const char *end = p + utf8.size();
+    const char *run = p;
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\b': out.append("\\b", 2); break;
+        case '\f': out.append("\\f", 2); break;
+        default: {
+            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(esc, 6);
+        }
+        }
+    }
+    out.append(run, end - run);
+    out.append('"');
+}
+
+void appendKey(QByteArray &out, const char *key)
+{
+    out.append('"');
+    out.append(key);
+    out.append("\":", 2);
+}
+
+void appendInt(QByteArray &out, qint64 v)
+{
+    out.append(QByteArray::number(v));
+}
+
+} // namespace JsonOut

@@ -1,0 +1,571 @@
+// Tolerant readers of the player API's answers. Servers differ: ids and
+// numbers come as texts or numbers, keys go missing, values are null, and a
+// series' episodes come in two shapes. Nothing here fails on a field.
+#include "xtreamclient.h"
+
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <simdjson.h>
+#include <unordered_map>
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+namespace {
+
+constexpr double kInt64Limit = 9223372036854775808.0; // 2^63
+// The largest second QDateTime and the screens can take (9999-12-31).
+constexpr qint64 kMaxSecs = 253402300799;
+
+QString fromView(std::string_view sv)
+{
+    return QString::fromUtf8(sv.data(), qsizetype(sv.size()));
+}
+
+qint64 fromDouble(double d)
+{
+    if (!std::isfinite(d) || d >= kInt64Limit || d < -kInt64Limit)
+        return 0;
+    return qint64(std::trunc(d));
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Sign, digits, optional fraction, optional exponent: nothing else, no blanks.
+bool looksLikeFloat(std::string_view s)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        size_t exp = 0;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++exp;
+        if (exp == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+// A decimal integer with an optional sign that fits in 64 bits.
+std::optional<qint64> decimalInt(std::string_view s)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size())
+        return std::nullopt;
+    for (size_t j = i; j < s.size(); ++j)
+        if (!isDigit(s[j]))
+            return std::nullopt;
+    uint64_t mag = 0;
+    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), mag);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    if (negative) {
+        if (mag > uint64_t(1) << 63)
+            return std::nullopt;
+        return qint64(0 - mag);
+    }
+    if (mag > uint64_t(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(mag);
+}
+
+qint64 intFromText(std::string_view s)
+{
+    if (auto v = decimalInt(s))
+        return *v;
+    if (!looksLikeFloat(s))
+        return 0;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    double d = 0;
+    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), d);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return 0; // out of range (1e400) or a form from_chars refuses
+    return fromDouble(negative ? -d : d);
+}
+
+// Texts that repeat across a long list (category ids, extensions, ratings)
+// share one QString; it saves an allocation per field and a good part of the
+// memory of a 100,000-item catalog.
+class TextPool
+{
+public:
+    QString get(std::string_view sv)
+    {
+        if (sv.size() > 24)
+            return fromView(sv);
+        auto it = m_map.find(sv);
+        if (it != m_map.end())
+            return it->second;
+        QString s = fromView(sv);
+        if (m_map.size() < 8192)
+            m_map.emplace(sv, s); // the view points into the document, which outlives the pool
+        return s;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_map;
+};
+
+QString pooledText(element v, TextPool &pool)
+{
+    std::string_view sv;
+    if (v.get_string().get(sv) == simdjson::SUCCESS)
+        return pool.get(sv);
+    return XtreamClient::strValue(v);
+}
+
+// Picks the first value of each wanted key in one pass over an object
+// (DOM key lookups are linear; a catalog entry has a dozen keys).
+template <size_t N>
+struct Fields
+{
+    std::array<element, N> value{};
+    std::array<bool, N> found{};
+
+    Fields(const object &o, const std::array<std::string_view, N> &keys)
+    {
+        for (auto field : o) {
+            for (size_t i = 0; i < N; ++i) {
+                if (!found[i] && field.key == keys[i]) {
+                    value[i] = field.value;
+                    found[i] = true;
+                    break;
+                }
+            }
+        }
+    }
+    QString text(size_t i) const { return found[i] ? XtreamClient::strValue(value[i]) : QString(); }
+    QString text(size_t i, TextPool &pool) const { return found[i] ? pooledText(value[i], pool) : QString(); }
+    qint64 number(size_t i) const { return found[i] ? XtreamClient::intValue(value[i]) : 0; }
+};
+
+// A list answer: an array of objects, read entry by entry. Nothing when the
+// top level is not an array, when an element is not an object, or when a
+// non-empty list gives no entry at all (an answer of the wrong shape must
+// not pass for an empty catalog).
+template <typename T, typename Read>
+std::optional<QList<T>> readList(element root, Read read)
+{
+    array arr;
+    if (root.get_array().get(arr) != simdjson::SUCCESS)
+        return std::nullopt;
+    QList<T> out;
+    out.reserve(qsizetype(arr.size()));
+    qsizetype count = 0;
+    for (element e : arr) {
+        ++count;
+        object o;
+        if (e.get_object().get(o) != simdjson::SUCCESS)
+            return std::nullopt;
+        read(o, out);
+    }
+    if (count > 0 && out.isEmpty())
+        return std::nullopt;
+    out.squeeze();
+    return out;
+}
+
+bool objectAt(const object &o, std::string_view key, object &out)
+{
+    return o.at_key(key).get_object().get(out) == simdjson::SUCCESS;
+}
+
+// Every element an object.
+bool isListOfObjects(element v, array &out)
+{
+    if (v.get_array().get(out) != simdjson::SUCCESS)
+        return false;
+    for (element e : out)
+        if (!e.is_object())
+            return false;
+    return true;
+}
+
+// A season key: optional sign and digits; anything else counts as season 1.
+qint64 seasonKey(std::string_view key)
+{
+    auto v = decimalInt(key);
+    return v ? *v : 1;
+}
+
+QDateTime fromSecs(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(qBound<qint64>(-kMaxSecs, secs, kMaxSecs), Qt::UTC);
+}
+
+} // namespace
+
+// ---- single values ----------------------------------------------------------
+
+QString XtreamClient::strValue(element v)
+{
+    switch (v.type()) {
+    case element_type::STRING: {
+        return fromView(v.get_string().value_unsafe());
+    }
+    case element_type::INT64: return QString::number(int64_t(v.get_int64().value_unsafe()));
+    case element_type::UINT64: return QString::number(uint64_t(v.get_uint64().value_unsafe()));
+    case element_type::DOUBLE: {
+        const double d = v.get_double().value_unsafe();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case element_type::BOOL: return v.get_bool().value_unsafe() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return {};
+    }
+}
+
+qint64 XtreamClient::intValue(element v)
+{
+    switch (v.type()) {
+    case element_type::INT64: return v.get_int64().value_unsafe();
+    case element_type::UINT64: return 0; // beyond the signed range
+    case element_type::DOUBLE: return fromDouble(v.get_double().value_unsafe());
+    case element_type::BOOL: return v.get_bool().value_unsafe() ? 1 : 0;
+    case element_type::STRING: {
+        return intFromText(v.get_string().value_unsafe());
+    }
+    default: return 0;
+    }
+}
+
+QString XtreamClient::str(const object &obj, std::string_view key)
+{
+    element v;
+    if (obj.at_key(key).get(v) != simdjson::SUCCESS)
+        return {};
+    return strValue(v);
+}
+
+qint64 XtreamClient::integer(const object &obj, std::string_view key)
+{
+    element v;
+    if (obj.at_key(key).get(v) != simdjson::SUCCESS)
+        return 0;
+    return intValue(v);
+}
+
+QString XtreamClient::firstChars(const QString &text, int n)
+{
+    if (text.size() <= n)
+        return text;
+    // Plain ASCII (no CR, which pairs with LF): one character per code unit.
+    bool ascii = true;
+    for (int i = 0; i <= n && ascii; ++i) {
+        const char16_t c = text.at(i).unicode();
+        ascii = c < 0x80 && c != '\r';
+    }
+    if (ascii)
+        return text.left(n);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype pos = 0;
+    for (int i = 0; i < n; ++i) {
+        pos = finder.toNextBoundary();
+        if (pos < 0)
+            return text;
+    }
+    return text.left(pos);
+}
+
+QString XtreamClient::decodeTitle(const QString &text)
+{
+    // Standard alphabet, padded to a multiple of four, nothing else.
+    if (text.size() % 4 != 0)
+        return text;
+    qsizetype pad = 0;
+    if (text.endsWith(QLatin1String("==")))
+        pad = 2;
+    else if (text.endsWith(QLatin1Char('=')))
+        pad = 1;
+    for (qsizetype i = 0; i < text.size() - pad; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                        || c == '/';
+        if (!ok)
+            return text;
+    }
+    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return text;
+    return decoded;
+}
+
+// ---- catalog lists ----------------------------------------------------------
+
+std::optional<QList<Category>> XtreamClient::parseCategories(element root)
+{
+    TextPool pool;
+    static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
+    return readList<Category>(root, [&](const object &o, QList<Category> &out) {
+        const Fields<2> f(o, keys);
+        out.append(Category{f.text(0, pool), f.text(1)});
+    });
+}
+
+std::optional<QList<LiveChannel>> XtreamClient::parseLive(element root)
+{
+    TextPool pool;
+    static constexpr std::array<std::string_view, 7> keys{"stream_id", "num", "name", "stream_icon",
+                                                          "category_id", "epg_channel_id", "tv_archive"};
+    return readList<LiveChannel>(root, [&](const object &o, QList<LiveChannel> &out) {
+        const Fields<7> f(o, keys);
+        const qint64 id = f.number(0);
+        if (id <= 0)
+            return;
+        out.append(LiveChannel{id, f.number(1), f.text(2), f.text(3), f.text(4, pool), f.text(5),
+                               f.number(6) == 1});
+    });
+}
+
+std::optional<QList<VodItem>> XtreamClient::parseVod(element root)
+{
+    TextPool pool;
+    static const QString mp4 = QStringLiteral("mp4");
+    static constexpr std::array<std::string_view, 7> keys{"stream_id", "name",   "stream_icon", "category_id",
+                                                          "rating",    "container_extension", "added"};
+    return readList<VodItem>(root, [&](const object &o, QList<VodItem> &out) {
+        const Fields<7> f(o, keys);
+        const qint64 id = f.number(0);
+        if (id <= 0)
+            return;
+        QString ext = f.text(5, pool);
+        if (ext.isEmpty())
+            ext = mp4;
+        out.append(VodItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), std::move(ext),
+                           f.number(6)});
+    });
+}
+
+std::optional<QList<SeriesItem>> XtreamClient::parseSeries(element root)
+{
+    TextPool pool;
+    static constexpr std::array<std::string_view, 9> keys{"series_id", "name",        "cover",
+                                                          "category_id", "rating",    "plot",
+                                                          "releaseDate", "release_date", "last_modified"};
+    return readList<SeriesItem>(root, [&](const object &o, QList<SeriesItem> &out) {
+        const Fields<9> f(o, keys);
+        const qint64 id = f.number(0);
+        if (id <= 0)
+            return;
+        QString release = f.text(6);
+        if (release.isEmpty())
+            release = f.text(7);
+        out.append(SeriesItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), f.text(5),
+                              firstChars(release, 4), f.number(8)});
+    });
+}
+
+namespace {
+
+template <typename T, typename Parse>
+std::optional<QList<T>> readBody(QByteArray body, Parse parse)
+{
+    const auto doc = JsonDoc::parse(std::move(body));
+    if (!doc)
+        return std::nullopt;
+    return parse(doc->root());
+}
+
+} // namespace
+
+std::optional<QList<Category>> XtreamClient::readCategories(QByteArray body)
+{
+    return readBody<Category>(std::move(body), &XtreamClient::parseCategories);
+}
+
+std::optional<QList<LiveChannel>> XtreamClient::readLive(QByteArray body)
+{
+    return readBody<LiveChannel>(std::move(body), &XtreamClient::parseLive);
+}
+
+std::optional<QList<VodItem>> XtreamClient::readVod(QByteArray body)
+{
+    return readBody<VodItem>(std::move(body), &XtreamClient::parseVod);
+}
+
+std::optional<QList<SeriesItem>> XtreamClient::readSeries(QByteArray body)
+{
+    return readBody<SeriesItem>(std::move(body), &XtreamClient::parseSeries);
+}
+
+// ---- short EPG and details ----------------------------------------------------
+
+QList<EpgEntry> XtreamClient::readShortEPG(element root)
+{
+    object top;
+    array listings;
+    if (root.get_object().get(top) != simdjson::SUCCESS)
+        return {};
+    element v;
+    if (top.at_key("epg_listings").get(v) != simdjson::SUCCESS || !isListOfObjects(v, listings))
+        return {};
+    QList<EpgEntry> out;
+    for (element e : listings) {
+        const object o = e.get_object().value_unsafe();
+        const qint64 start = integer(o, "start_timestamp");
+        const qint64 stop = integer(o, "stop_timestamp");
+        if (start <= 0 || stop <= 0)
+            continue;
+        out.append(EpgEntry{QUuid::createUuid(), decodeTitle(str(o, "title")), fromSecs(start), fromSecs(stop)});
+    }
+    return out;
+}
+
+VodDetail XtreamClient::readVodDetail(element root)
+{
+    object top, info;
+    if (root.get_object().get(top) != simdjson::SUCCESS || !objectAt(top, "info", info))
+        return {};
+    VodDetail d;
+    d.plot = str(info, "plot");
+    if (d.plot.isEmpty())
+        d.plot = str(info, "description");
+    d.genre = str(info, "genre");
+    d.duration = str(info, "duration");
+    QString release = str(info, "releasedate");
+    if (release.isEmpty())
+        release = str(info, "release_date");
+    d.year = firstChars(release, 4);
+    d.rating = str(info, "rating");
+    d.image = str(info, "movie_image");
+    if (d.image.isEmpty())
+        d.image = str(info, "cover_big");
+    return d;
+}
+
+SeriesDetail XtreamClient::readSeriesDetail(element root)
+{
+    object top;
+    if (root.get_object().get(top) != simdjson::SUCCESS)
+        return {};
+    SeriesDetail d;
+    object info;
+    if (objectAt(top, "info", info)) {
+        d.plot = str(info, "plot");
+        d.genre = str(info, "genre");
+        d.rating = str(info, "rating");
+        d.cover = str(info, "cover");
+        QString release = str(info, "releaseDate");
+        if (release.isEmpty())
+            release = str(info, "release_date");
+        d.year = firstChars(release, 4);
+    }
+
+    auto add = [&d](const array &list, qint64 key) {
+        for (element e : list) {
+            const object o = e.get_object().value_unsafe();
+            const qint64 own = integer(o, "season");
+            const qint64 season = own > 0 ? own : key;
+            object details;
+            const bool hasDetails = objectAt(o, "info", details);
+            Episode ep;
+            ep.id = integer(o, "id");
+            if (ep.id <= 0)
+                continue;
+            ep.season = season;
+            ep.number = integer(o, "episode_num");
+            ep.title = str(o, "title");
+            ep.ext = str(o, "container_extension");
+            if (ep.ext.isEmpty())
+                ep.ext = QStringLiteral("mp4");
+            if (hasDetails) {
+                ep.duration = str(details, "duration");
+                ep.plot = str(details, "plot");
+            }
+            d.episodes[season].append(std::move(ep));
+        }
+    };
+
+    element episodes;
+    if (top.at_key("episodes").get(episodes) == simdjson::SUCCESS) {
+        object bySeason;
+        array outer;
+        if (episodes.get_object().get(bySeason) == simdjson::SUCCESS) {
+            for (auto field : bySeason) {
+                array list;
+                if (isListOfObjects(field.value, list))
+                    add(list, seasonKey(field.key));
+            }
+        } else if (episodes.get_array().get(outer) == simdjson::SUCCESS) {
+            bool allLists = true;
+            for (element inner : outer) {
+                array list;
+                if (!isListOfObjects(inner, list)) {
+                    allLists = false;
+                    break;
+                }
+            }
+            if (allLists) {
+                qint64 n = 0;
+                for (element inner : outer)
+                    add(inner.get_array().value_unsafe(), ++n);
+            }
+        }
+    }
+
+    for (auto it = d.episodes.begin(); it != d.episodes.end(); ++it) {
+        std::stable_sort(it->begin(), it->end(),
+                         [](const Episode &a, const Episode &b) { return a.number < b.number; });
+        d.seasons.append(it.key());
+    }
+    return d;
+}
+
+XtreamResult<AccountInfo> XtreamClient::readLogin(element root, const ServerInfo &server, qint64 nowMs)
+{
+    object top, user;
+    if (root.get_object().get(top) != simdjson::SUCCESS || !objectAt(top, "user_info", user))
+        return XtreamError::badLogin;
+    if (integer(user, "auth") != 1)
+        return XtreamError::badLogin;
+    const QString status = str(user, "status");
+    const qint64 exp = integer(user, "exp_date");
+    if (status.compare(QLatin1String("expired"), Qt::CaseInsensitive) == 0)
+        return XtreamError::expired;
+    std::optional<QDateTime> expDate;
+    if (exp >= 1) {
+        const qint64 secs = qMin(exp, kMaxSecs);
+        if (secs * 1000 < nowMs)
+            return XtreamError::expired;
+        expDate = fromSecs(secs);
+    }
+    if (!status.isEmpty() && status.compare(QLatin1String("active"), Qt::CaseInsensitive) != 0)
+        return XtreamError::badLogin;
+    return AccountInfo{server, expDate, status, integer(user, "max_connections")};
+}

@@ -1,0 +1,375 @@
+#include "xtreamclient.h"
+
+#include <QtTest>
+#include <simdjson.h>
+
+namespace {
+
+JsonDoc doc(const QByteArray &json)
+{
+    auto d = JsonDoc::parse(json);
+    if (!d)
+        qFatal("test JSON does not parse");
+    return *d;
+}
+
+simdjson::dom::object obj(const JsonDoc &d)
+{
+    return d.root().get_object().value();
+}
+
+QByteArray b64(const QString &text)
+{
+    return text.toUtf8().toBase64();
+}
+
+} // namespace
+
+class TestXtreamReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // ---- field readers ----------------------------------------------------------
+
+    void readers_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // JSON under the key "v"; empty: no key
+        QTest::addColumn<qint64>("asInt");
+        QTest::addColumn<QString>("asText");
+
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("number 42") << QByteArray("42") << qint64(42) << "42";
+        QTest::newRow("number 42.9") << QByteArray("42.9") << qint64(42) << "42.9";
+        QTest::newRow("number -42.9") << QByteArray("-42.9") << qint64(-42) << "-42.9";
+        QTest::newRow("number 12.0") << QByteArray("12.0") << qint64(12) << "12";
+        QTest::newRow("number 1e30") << QByteArray("1e30") << qint64(0) << "1e+30";
+        QTest::newRow("number beyond 64 bits") << QByteArray("18446744073709551615") << qint64(0)
+                                               << "18446744073709551615";
+        QTest::newRow("number of twenty nines") << QByteArray("99999999999999999999") << qint64(0) << "1e+20";
+        QTest::newRow("number 1e400") << QByteArray("1e400") << qint64(0) << "";
+        QTest::newRow("text 42") << QByteArray("\"42\"") << qint64(42) << "42";
+        QTest::newRow("text 42.9") << QByteArray("\"42.9\"") << qint64(42) << "42.9";
+        QTest::newRow("text -7") << QByteArray("\"-7\"") << qint64(-7) << "-7";
+        QTest::newRow("text +7") << QByteArray("\"+7\"") << qint64(7) << "+7";
+        QTest::newRow("text 1e3") << QByteArray("\"1e3\"") << qint64(1000) << "1e3";
+        QTest::newRow("text -4.2e1") << QByteArray("\"-4.2e1\"") << qint64(-42) << "-4.2e1";
+        QTest::newRow("text max") << QByteArray("\"9223372036854775807\"") << max << "9223372036854775807";
+        QTest::newRow("text min") << QByteArray("\"-9223372036854775808\"") << min << "-9223372036854775808";
+        QTest::newRow("text twenty nines") << QByteArray("\"99999999999999999999\"") << qint64(0)
+                                           << "99999999999999999999";
+        QTest::newRow("text 1e30") << QByteArray("\"1e30\"") << qint64(0) << "1e30";
+        QTest::newRow("text empty") << QByteArray("\"\"") << qint64(0) << "";
+        QTest::newRow("text word") << QByteArray("\"abc\"") << qint64(0) << "abc";
+        QTest::newRow("text leading blank") << QByteArray("\" 42\"") << qint64(0) << " 42";
+        QTest::newRow("text trailing blank") << QByteArray("\"42 \"") << qint64(0) << "42 ";
+        QTest::newRow("text hex") << QByteArray("\"0x10\"") << qint64(0) << "0x10";
+        QTest::newRow("text inf") << QByteArray("\"inf\"") << qint64(0) << "inf";
+        QTest::newRow("text non-ASCII") << QByteArray("\"ñandú\"") << qint64(0) << "ñandú";
+        QTest::newRow("true") << QByteArray("true") << qint64(1) << "1";
+        QTest::newRow("false") << QByteArray("false") << qint64(0) << "0";
+        QTest::newRow("null") << QByteArray("null") << qint64(0) << "";
+        QTest::newRow("list") << QByteArray("[1]") << qint64(0) << "";
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << qint64(0) << "";
+        QTest::newRow("missing") << QByteArray() << qint64(0) << "";
+    }
+
+    void readers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, asInt);
+        QFETCH(QString, asText);
+        const JsonDoc d = doc(value.isEmpty() ? QByteArray("{\"w\":1}") : "{\"v\":" + value + "}");
+        QCOMPARE(XtreamClient::integer(obj(d), "v"), asInt);
+        QCOMPARE(XtreamClient::str(obj(d), "v"), asText);
+    }
+
+    // ---- catalog lists ----------------------------------------------------------
+
+    // A list answer of the wrong shape is a failure, never an empty catalog.
+    void listShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("count");      // -1: failure
+        QTest::addColumn<int>("categories"); // categories drop nothing
+
+        QTest::newRow("empty list") << QByteArray("[]") << 0 << 0;
+        QTest::newRow("account-check object") << QByteArray(R"({"user_info":{"auth":0}})") << -1 << -1;
+        QTest::newRow("error object") << QByteArray(R"({"error":"Forbidden"})") << -1 << -1;
+        QTest::newRow("text") << QByteArray(R"("nothing")") << -1 << -1;
+        QTest::newRow("null") << QByteArray("null") << -1 << -1;
+        QTest::newRow("third element a text") << QByteArray(R"([{"stream_id":1},{"stream_id":2},"x"])") << -1 << -1;
+        QTest::newRow("every entry dropped") << QByteArray(R"([{"stream_id":0},{"name":"x"}])") << -1 << 2;
+        QTest::newRow("some dropped") << QByteArray(R"([{"stream_id":0},{"stream_id":3}])") << 1 << 2;
+    }
+
+    void listShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, count);
+        QFETCH(int, categories);
+        const JsonDoc d = doc(json);
+        const auto live = XtreamClient::parseLive(d.root());
+        const auto vod = XtreamClient::parseVod(d.root());
+        QCOMPARE(live ? int(live->size()) : -1, count);
+        QCOMPARE(vod ? int(vod->size()) : -1, count);
+        const auto cats = XtreamClient::parseCategories(d.root());
+        QCOMPARE(cats ? int(cats->size()) : -1, categories);
+    }
+
+    void parseLive_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<qint64>("id"); // 0: dropped
+        QTest::addColumn<bool>("archive");
+
+        QTest::newRow("id as text") << QByteArray(R"({"stream_id":"12"})") << qint64(12) << false;
+        QTest::newRow("id text 0") << QByteArray(R"({"stream_id":"0"})") << qint64(0) << false;
+        QTest::newRow("id text -3") << QByteArray(R"({"stream_id":"-3"})") << qint64(0) << false;
+        QTest::newRow("id missing") << QByteArray(R"({"name":"x"})") << qint64(0) << false;
+        QTest::newRow("archive 1") << QByteArray(R"({"stream_id":5,"tv_archive":1})") << qint64(5) << true;
+        QTest::newRow("archive text 1") << QByteArray(R"({"stream_id":5,"tv_archive":"1"})") << qint64(5) << true;
+        QTest::newRow("archive true") << QByteArray(R"({"stream_id":5,"tv_archive":true})") << qint64(5) << true;
+        QTest::newRow("archive 1.5") << QByteArray(R"({"stream_id":5,"tv_archive":1.5})") << qint64(5) << true;
+        QTest::newRow("archive 2") << QByteArray(R"({"stream_id":5,"tv_archive":2})") << qint64(5) << false;
+        QTest::newRow("archive text 0") << QByteArray(R"({"stream_id":5,"tv_archive":"0"})") << qint64(5) << false;
+    }
+
+    void parseLive()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(qint64, id);
+        QFETCH(bool, archive);
+        // A kept neighbour, so that dropping the entry leaves a readable list.
+        const JsonDoc d = doc("[" + entry + R"(,{"stream_id":999}])");
+        const auto list = XtreamClient::parseLive(d.root());
+        QVERIFY(list);
+        if (id == 0) {
+            QCOMPARE(list->size(), 1);
+            return;
+        }
+        QCOMPARE(list->size(), 2);
+        QCOMPARE(list->first().id, id);
+        QCOMPARE(list->first().hasArchive, archive);
+    }
+
+    void parseFields()
+    {
+        const JsonDoc live = doc(R"([{"num":"4","name":"ES | Canal","stream_id":7,"stream_icon":"http:\/\/img\/a.png",
+            "epg_channel_id":null,"category_id":null,"tv_archive":0}])");
+        QCOMPARE(XtreamClient::parseLive(live.root())->first(),
+                 (LiveChannel{7, 4, "ES | Canal", "http://img/a.png", "", "", false}));
+
+        const JsonDoc vod = doc(R"([
+            {"stream_id":"1","name":"Ni\u00f1o","stream_icon":"","category_id":12,"rating":7.3,
+             "container_extension":"","added":"1690000000"},
+            {"stream_id":2,"name":"B","category_id":"3","rating":"","container_extension":"mkv","added":1.5},
+            {"stream_id":3,"name":"C","rating":null}])");
+        const auto movies = *XtreamClient::parseVod(vod.root());
+        QCOMPARE(movies.at(0), (VodItem{1, "Niño", "", "12", "7.3", "mp4", 1690000000}));
+        QCOMPARE(movies.at(1), (VodItem{2, "B", "", "3", "", "mkv", 1}));
+        QCOMPARE(movies.at(2).ext, QString("mp4"));
+
+        const JsonDoc series = doc(R"([
+            {"series_id":1,"name":"A","releaseDate":"","release_date":"2015-03-01","last_modified":"1600000000"},
+            {"series_id":2,"name":"B","releaseDate":"15"},
+            {"series_id":3,"releaseDate":"e\u0301t\u00e9 2020"},
+            {"series_id":4,"cover":"c","category_id":"9","rating":8,"plot":"p","releaseDate":2019}])");
+        const auto ss = *XtreamClient::parseSeries(series.root());
+        QCOMPARE(ss.at(0).year, QString("2015"));
+        QCOMPARE(ss.at(0).added, std::optional<qint64>(1600000000));
+        QCOMPARE(ss.at(1).year, QString("15"));
+        QCOMPARE(ss.at(1).added, std::optional<qint64>(0)); // always present after reading
+        QCOMPARE(ss.at(2).year, QString::fromUtf8("e\u0301té ")); // four characters, five code units
+        QCOMPARE(ss.at(3), (SeriesItem{4, "", "c", "9", "8", "p", "2019", 0}));
+
+        const JsonDoc cats = doc(R"([{"category_id":5,"category_name":"Acci\u00f3n"},{}])");
+        QCOMPARE(*XtreamClient::parseCategories(cats.root()), (QList<Category>{{"5", "Acción"}, {"", ""}}));
+    }
+
+    // ---- short EPG ---------------------------------------------------------------
+
+    void shortEPG()
+    {
+        const QString title = QStringLiteral("Noticias · ñ");
+        const JsonDoc d = doc(R"({"epg_listings":[
+            {"title":")" + b64(title) + R"(","start_timestamp":"1700000000","stop_timestamp":1700001800},
+            {"title":"Hola Mun","start_timestamp":1700001800,"stop_timestamp":"1700003600"},
+            {"title":"/w==","start_timestamp":1700003600,"stop_timestamp":1700005400},
+            {"title":"QUJD\n","start_timestamp":1700003600,"stop_timestamp":1700005400},
+            {"title":"x","start_timestamp":1700005400,"stop_timestamp":0},
+            {"title":"y","stop_timestamp":1700005400}]})");
+        const QList<EpgEntry> a = XtreamClient::readShortEPG(d.root());
+        QCOMPARE(a.size(), 4);
+        QCOMPARE(a.at(0).title, title);
+        QCOMPARE(a.at(0).start, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(a.at(0).end, QDateTime::fromSecsSinceEpoch(1700001800, Qt::UTC));
+        QCOMPARE(a.at(1).title, QString("Hola Mun"));   // a blank: not base64
+        QCOMPARE(a.at(2).title, QString("/w=="));       // base64, but not UTF-8
+        QCOMPARE(a.at(3).title, QString("QUJD\n"));     // no line breaks in strict base64
+
+        // Each reading makes fresh entries.
+        const QList<EpgEntry> b = XtreamClient::readShortEPG(d.root());
+        QCOMPARE(b.at(0).title, a.at(0).title);
+        QVERIFY(a.at(0) != b.at(0));
+
+        QVERIFY(XtreamClient::readShortEPG(doc("[]").root()).isEmpty());
+        QVERIFY(XtreamClient::readShortEPG(doc(R"({"epg_listings":[{"title":"x"},3]})").root()).isEmpty());
+        QVERIFY(XtreamClient::readShortEPG(doc(R"({"epg_listings":null})").root()).isEmpty());
+    }
+
+    // ---- details -----------------------------------------------------------------
+
+    void vodDetail()
+    {
+        const VodDetail d = XtreamClient::readVodDetail(doc(R"({"info":{"plot":"","description":"D",
+            "genre":"Drama","duration":"01:52:00","releasedate":"","release_date":"2012-05-03","rating":7.5,
+            "movie_image":"","cover_big":"http:\/\/c"}})").root());
+        QCOMPARE(d.plot, QString("D"));
+        QCOMPARE(d.genre, QString("Drama"));
+        QCOMPARE(d.duration, QString("01:52:00"));
+        QCOMPARE(d.year, QString("2012"));
+        QCOMPARE(d.rating, QString("7.5"));
+        QCOMPARE(d.image, QString("http://c"));
+        QVERIFY(d.audios.isEmpty());
+
+        const VodDetail own = XtreamClient::readVodDetail(
+            doc(R"({"info":{"plot":"P","description":"D","movie_image":"m","cover_big":"c","releasedate":"1999"}})").root());
+        QCOMPARE(own.plot, QString("P"));
+        QCOMPARE(own.image, QString("m"));
+        QCOMPARE(own.year, QString("1999"));
+
+        QVERIFY(XtreamClient::readVodDetail(doc(R"({"info":[],"movie_data":[]})").root()).isEmpty());
+        QVERIFY(XtreamClient::readVodDetail(doc("[]").root()).isEmpty());
+    }
+
+    void seriesEpisodes_data()
+    {
+        QTest::addColumn<QByteArray>("episodes");
+        QTest::addColumn<QString>("expected"); // season:id,id;season:id... in order
+
+        QTest::newRow("keys out of order") << QByteArray(R"({"2":[{"id":21,"episode_num":1}],"1":[{"id":11,"episode_num":1}]})")
+                                           << "1:11;2:21";
+        QTest::newRow("key not a number") << QByteArray(R"({"S1":[{"id":1},{"id":2,"season":3}]})") << "1:1;3:2";
+        QTest::newRow("own season wins") << QByteArray(R"({"1":[{"id":5,"season":"2"}]})") << "2:5";
+        QTest::newRow("list of lists") << QByteArray(R"([[{"id":1}],[{"id":2},{"id":3}]])") << "1:1;2:2,3";
+        QTest::newRow("outer list with a non-list") << QByteArray(R"([[{"id":1}],{"id":2}])") << "";
+        QTest::newRow("non-object in a season") << QByteArray(R"({"1":[{"id":1},2],"2":[{"id":3}]})") << "2:3";
+        QTest::newRow("sorted by number") << QByteArray(R"({"1":[{"id":3,"episode_num":3},{"id":1,"episode_num":"1"},{"id":2,"episode_num":2}]})")
+                                          << "1:1,2,3";
+        QTest::newRow("equal numbers keep order, 0 first") << QByteArray(R"({"1":[{"id":5,"episode_num":1},{"id":7},{"id":6,"episode_num":0}]})")
+                                                           << "1:7,6,5";
+        QTest::newRow("without id dropped") << QByteArray(R"({"1":[{"episode_num":1}],"2":[{"id":"0"},{"id":"9"}]})") << "2:9";
+        QTest::newRow("text") << QByteArray(R"("none")") << "";
+        QTest::newRow("null") << QByteArray("null") << "";
+    }
+
+    void seriesEpisodes()
+    {
+        QFETCH(QByteArray, episodes);
+        QFETCH(QString, expected);
+        const SeriesDetail d = XtreamClient::readSeriesDetail(
+            doc(R"({"info":{"name":"x","plot":"P"},"episodes":)" + episodes + "}").root());
+        QStringList parts;
+        for (const qint64 season : d.seasons) {
+            QStringList ids;
+            for (const Episode &e : d.episodes.value(season)) {
+                QCOMPARE(e.season, season);
+                ids << QString::number(e.id);
+            }
+            parts << QString::number(season) + ':' + ids.join(',');
+        }
+        QCOMPARE(parts.join(';'), expected);
+        QCOMPARE(d.episodes.keys(), d.seasons);
+        QCOMPARE(d.plot, QString("P"));
+    }
+
+    void seriesDetailFields()
+    {
+        const SeriesDetail d = XtreamClient::readSeriesDetail(doc(R"({"info":{"plot":"P","genre":"G",
+            "rating":8,"cover":"c","releaseDate":"","release_date":"2015-03-01"},
+            "episodes":{"1":[{"id":"11","episode_num":"2","title":"T","container_extension":"",
+            "info":{"duration":"00:45:00","plot":"EP"}},{"id":12,"info":[]}]}})").root());
+        QCOMPARE(d.year, QString("2015"));
+        QCOMPARE(d.rating, QString("8"));
+        QCOMPARE(d.episodes.value(1),
+                 (QList<Episode>{{12, 1, 0, "", "mp4", "", ""}, {11, 1, 2, "T", "mp4", "00:45:00", "EP"}}));
+
+        // Without "info" the episodes still read; the texts stay empty.
+        const SeriesDetail bare = XtreamClient::readSeriesDetail(doc(R"({"episodes":[[{"id":1}]]})").root());
+        QCOMPARE(bare.seasons, QList<qint64>{1});
+        QVERIFY(bare.plot.isEmpty() && bare.cover.isEmpty());
+
+        // Texts but no usable episode: empty seasons, texts kept.
+        const SeriesDetail noEpisodes =
+            XtreamClient::readSeriesDetail(doc(R"({"info":{"plot":"P"},"episodes":[]})").root());
+        QVERIFY(noEpisodes.seasons.isEmpty() && noEpisodes.episodes.isEmpty());
+        QCOMPARE(noEpisodes.plot, QString("P"));
+
+        QVERIFY(XtreamClient::readSeriesDetail(doc(R"({"seasons":[],"info":[],"episodes":[]})").root()).isEmpty());
+        QVERIFY(XtreamClient::readSeriesDetail(doc("[]").root()).isEmpty());
+    }
+
+    // ---- the account check ---------------------------------------------------------
+
+    void accountCheck_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("error"); // -1: success
+        QTest::addColumn<qint64>("exp"); // expected expiry, 0: none
+
+        const int ok = -1;
+        const int bad = int(XtreamError::badLogin);
+        const int expired = int(XtreamError::expired);
+        // now = 1,800,000,000 s
+        QTest::newRow("auth text 1, Active") << QByteArray(R"({"user_info":{"auth":"1","status":"Active","exp_date":"1900000000"}})")
+                                             << ok << qint64(1900000000);
+        QTest::newRow("exp as number") << QByteArray(R"({"user_info":{"auth":1,"status":"active","exp_date":1900000000}})")
+                                       << ok << qint64(1900000000);
+        QTest::newRow("empty status") << QByteArray(R"({"user_info":{"auth":1,"status":""}})") << ok << qint64(0);
+        QTest::newRow("no status, exp null") << QByteArray(R"({"user_info":{"auth":1,"exp_date":null}})") << ok << qint64(0);
+        QTest::newRow("exp 0") << QByteArray(R"({"user_info":{"auth":1,"exp_date":0}})") << ok << qint64(0);
+        QTest::newRow("exp text 0") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"0"}})") << ok << qint64(0);
+        QTest::newRow("Banned") << QByteArray(R"({"user_info":{"auth":1,"status":"Banned"}})") << bad << qint64(0);
+        QTest::newRow("Expired, future date") << QByteArray(R"({"user_info":{"auth":1,"status":"Expired","exp_date":"1900000000"}})")
+                                              << expired << qint64(0);
+        QTest::newRow("active, past date") << QByteArray(R"({"user_info":{"auth":1,"status":"active","exp_date":"1700000000"}})")
+                                           << expired << qint64(0);
+        QTest::newRow("banned, past date") << QByteArray(R"({"user_info":{"auth":1,"status":"Banned","exp_date":"1700000000"}})")
+                                           << expired << qint64(0);
+        QTest::newRow("auth 0") << QByteArray(R"({"user_info":{"auth":0,"status":"Active"}})") << bad << qint64(0);
+        QTest::newRow("auth missing") << QByteArray(R"({"user_info":{"status":"Active"}})") << bad << qint64(0);
+        QTest::newRow("empty object") << QByteArray("{}") << bad << qint64(0);
+        QTest::newRow("list") << QByteArray("[]") << bad << qint64(0);
+        QTest::newRow("user_info a list") << QByteArray(R"({"user_info":[]})") << bad << qint64(0);
+    }
+
+    void accountCheck()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, error);
+        QFETCH(qint64, exp);
+        const ServerInfo server{"s1", "One", "127.0.0.1", "80"};
+        const auto r = XtreamClient::readLogin(doc(answer).root(), server, 1'800'000'000'000);
+        QCOMPARE(r.ok() ? -1 : int(r.error()), error);
+        if (!r.ok())
+            return;
+        QCOMPARE(r->server, server);
+        QCOMPARE(r->expDate.has_value(), exp > 0);
+        if (exp > 0)
+            QCOMPARE(*r->expDate, QDateTime::fromSecsSinceEpoch(exp, Qt::UTC));
+    }
+
+    void accountInfoFields()
+    {
+        const auto r = XtreamClient::readLogin(
+            doc(R"({"user_info":{"auth":1,"status":"ACTIVE","max_connections":"3"}})").root(), {}, 0);
+        QVERIFY(r.ok());
+        QCOMPARE(r->status, QString("ACTIVE"));
+        QCOMPARE(r->maxConnections, qint64(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXtreamReaders)
+#include "tst_xtreamreaders.moc"
