@@ -1,0 +1,197 @@
+#pragma once
+
+#include "appconfig.h"
+#include "panelrecords.h"
+#include "route.h"
+#include "session.h"
+#include "xtreamerror.h"
+
+#include <QObject>
+#include <QSet>
+#include <QVariant>
+#include <qcorotask.h>
+
+class AccountStore;
+class Clock;
+class ContentStore;
+class Keychain;
+class Lang;
+class Library;
+class PanelAPI;
+class Prefs;
+class RemoteConfig;
+class XtreamSession;
+
+// The one app-wide state: the screen to show, the signed-in session and its
+// inbox, the dialog switches, expired accounts and the operator's messages.
+// Carries the sign-in flow. Lives on the main thread.
+class AppState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString routeName READ routeName NOTIFY routeChanged)
+    Q_PROPERTY(bool routeFromAccounts READ routeFromAccounts NOTIFY routeChanged)
+    Q_PROPERTY(QVariantMap routeAccount READ routeAccount NOTIFY routeChanged)
+    Q_PROPERTY(QString routeSection READ routeSection NOTIFY routeChanged)
+    Q_PROPERTY(bool verifying READ verifying NOTIFY verifyingChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QVariantMap sessionAccount READ sessionAccount NOTIFY sessionChanged)
+    Q_PROPERTY(QString sessionServerName READ sessionServerName NOTIFY sessionChanged)
+    Q_PROPERTY(QVariantList inbox READ inboxForQml NOTIFY inboxChanged)
+    Q_PROPERTY(int engineRaw READ engineRaw WRITE setEngineRaw NOTIFY engineChanged)
+    Q_PROPERTY(bool showAccInfo READ showAccInfo WRITE setShowAccInfo NOTIFY dialogsChanged)
+    Q_PROPERTY(QVariant expired READ expiredForQml NOTIFY dialogsChanged)
+    Q_PROPERTY(QVariant waQrUser READ waQrUserForQml NOTIFY dialogsChanged)
+    Q_PROPERTY(bool speedTest READ speedTest WRITE setSpeedTest NOTIFY dialogsChanged)
+    Q_PROPERTY(QString waNumber READ waNumber NOTIFY configChanged)
+    Q_PROPERTY(QString waPretty READ waPretty NOTIFY configChanged)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+
+public:
+    struct Services
+    {
+        Prefs *prefs = nullptr;
+        RemoteConfig *remote = nullptr;
+        AccountStore *accounts = nullptr;
+        Keychain *keychain = nullptr;
+        ContentStore *content = nullptr;
+        Library *library = nullptr;
+        PanelAPI *panel = nullptr;
+        XtreamSession *xtream = nullptr;
+        Lang *lang = nullptr;
+        Clock *clock = nullptr;
+    };
+
+    AppState(const Services &services, AppConfig app, QObject *parent = nullptr);
+
+    // ---- route and session --------------------------------------------------
+    const Route &route() const { return m_route; }
+    void setRoute(const Route &r);
+    const std::optional<Session> &session() const { return m_session; }
+    const QList<PanelMessage> &inbox() const { return m_inbox; }
+    bool verifying() const { return m_verifying; }
+    ContentStore *content() const { return m_s.content; }
+
+    // After the intro: enters the most recent saved account in the background
+    // when its password is stored; else the login form or the accounts screen.
+    Q_INVOKABLE void afterIntro();
+    // Signs in with a saved account and its stored password.
+    QCoro::Task<XtreamResult<bool>> enter(SavedAccount account);
+    // Signs in with typed credentials; `remember` saves the account and password.
+    QCoro::Task<XtreamResult<bool>> login(QString username, QString password, bool remember);
+    Q_INVOKABLE void signOut(bool toLogin, bool bye);
+
+    // ---- what the screens call from QML --------------------------------------
+    Q_INVOKABLE void goHome() { setRoute(Route::home()); }
+    Q_INVOKABLE void goAccounts() { setRoute(Route::accounts()); }
+    Q_INVOKABLE void goLogin(bool fromAccounts) { setRoute(Route::login(fromAccounts)); }
+    Q_INVOKABLE void goSection(const QString &section);
+    Q_INVOKABLE void goEntering(const QString &accountId);
+    // The login form's submit: signs in; on failure checks for an expired account
+    // and, when that opened no dialog, reports the error's text key.
+    Q_INVOKABLE void submitLogin(const QString &username, const QString &password, bool remember);
+    // The entering step: on failure, an expired account goes to the accounts
+    // screen with its dialog; any other error is reported.
+    Q_INVOKABLE void submitEnter(const QString &accountId);
+    static QString errorKey(XtreamError e);
+
+    // ---- engine and dialogs --------------------------------------------------
+    int engineRaw() const;
+    void setEngineRaw(int raw);
+    PlayerEngine engine() const { return engineFromRaw(engineRaw()); }
+    Q_INVOKABLE QString engineTitle(int raw) const;
+    bool showAccInfo() const { return m_showAccInfo; }
+    void setShowAccInfo(bool on);
+    bool speedTest() const { return m_speedTest; }
+    void setSpeedTest(bool on);
+    const std::optional<ExpiredInfo> &expired() const { return m_expired; }
+    Q_INVOKABLE void clearExpired();
+    const std::optional<QString> &waQrUser() const { return m_waQrUser; }
+    Q_INVOKABLE void showWaQr(const QString &user);
+    Q_INVOKABLE void clearWaQr();
+
+    // ---- expiry -------------------------------------------------------------
+    const QSet<QString> &expiredUsers() const { return m_expiredUsers; }
+    void markExpired(const QString &user, const std::optional<QDateTime> &exp, const QString &plan);
+    bool isExpired(const QString &user, const std::optional<QDateTime> &exp) const;
+    // For QML: `exp` a date, or null when unknown.
+    Q_INVOKABLE bool isExpiredAt(const QString &user, const QVariant &exp) const;
+    // Opens the expired-account dialog when the failure means the account expired.
+    QCoro::Task<bool> handleExpired(XtreamError error, QString user, std::optional<SavedAccount> saved);
+
+    // ---- WhatsApp ------------------------------------------------------------
+    QString waNumber() const;
+    QString waPretty() const;
+    // Renewal link for `user`, or the new-account link when empty.
+    Q_INVOKABLE QString waLink(const QString &user = QString()) const;
+
+    // ---- messages -------------------------------------------------------------
+    QList<PanelMessage> beforeMessages() const;
+    QList<PanelMessage> afterMessages() const;
+    QList<PanelMessage> unseen(const QList<PanelMessage> &list) const;
+    int unread(const QList<PanelMessage> &list) const;
+    void markSeen(const QList<qint64> &ids);
+    void markRead(const QList<PanelMessage> &list);
+    void clearMessages(const QList<PanelMessage> &list);
+    void deleteMessage(qint64 id);
+    const QSet<qint64> &seenMsgs() const { return m_seen; }
+    const QSet<qint64> &readMsgs() const { return m_read; }
+    const QSet<qint64> &deletedMsgs() const { return m_deleted; }
+    bool soonShownToday() const;
+    void markSoonShown();
+
+    QString appVersion() const { return m_app.appVersion; }
+
+signals:
+    void routeChanged();
+    void verifyingChanged();
+    void sessionChanged();
+    void inboxChanged();
+    void engineChanged();
+    void dialogsChanged();
+    void configChanged();
+    void messagesChanged();
+    // Results of submitLogin / submitEnter for the screens. `errorKey` is the
+    // text to show; empty on success or when a dialog took over.
+    void loginFinished(bool ok, const QString &errorKey);
+    void enterFinished(bool ok, const QString &errorKey);
+
+private:
+    void start(const Session &session);
+    QCoro::Task<void> greet(Session session);
+    QCoro::Task<void> runAfterIntro(SavedAccount account);
+    QCoro::Task<void> runSubmitLogin(QString username, QString password, bool remember);
+    QCoro::Task<void> runSubmitEnter(SavedAccount account);
+    std::optional<SavedAccount> savedAccount(const QString &id) const;
+    void setInbox(const QList<PanelMessage> &inbox);
+    void setVerifying(bool on);
+    qint64 nowSecs() const;
+    QString dayText() const;
+
+    QString routeName() const { return m_route.name(); }
+    bool routeFromAccounts() const { return m_route.fromAccounts; }
+    QVariantMap routeAccount() const;
+    QString routeSection() const;
+    bool signedIn() const { return m_session.has_value(); }
+    QVariantMap sessionAccount() const;
+    QString sessionServerName() const;
+    QVariantList inboxForQml() const;
+    QVariant expiredForQml() const;
+    QVariant waQrUserForQml() const;
+
+    Services m_s;
+    AppConfig m_app;
+    Route m_route;
+    std::optional<Session> m_session;
+    // Bumped by every start and sign-out: a greeting for an older session is dropped.
+    quint64 m_sessionGeneration = 0;
+    QList<PanelMessage> m_inbox;
+    bool m_verifying = false;
+    bool m_showAccInfo = false;
+    bool m_speedTest = false;
+    std::optional<ExpiredInfo> m_expired;
+    std::optional<QString> m_waQrUser;
+    QSet<QString> m_expiredUsers;
+    QSet<qint64> m_seen;
+    QSet<qint64> m_read;
+    QSet<qint64> m_deleted;
+};

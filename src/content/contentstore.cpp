@@ -1,0 +1,236 @@
+#include "contentstore.h"
+
+#include "clock.h"
+#include "prefs.h"
+#include "storage.h"
+#include "xtreamclient.h"
+
+#include <QPointer>
+#include <QtConcurrent>
+#include <qcorofuture.h>
+
+namespace {
+
+QString categoriesAction(Section s)
+{
+    switch (s) {
+    case Section::Live: return QStringLiteral("get_live_categories");
+    case Section::Movies: return QStringLiteral("get_vod_categories");
+    case Section::Series: return QStringLiteral("get_series_categories");
+    }
+    return {};
+}
+
+QStringList names(const QSet<Section> &set)
+{
+    QStringList out;
+    for (Section s : AllSections)
+        if (set.contains(s))
+            out << sectionName(s);
+    return out;
+}
+
+} // namespace
+
+ContentStore::ContentStore(XtreamSession *xtream, Prefs *prefs, QString dataDir, Clock *clock, QObject *parent)
+    : QObject(parent), m_xtream(xtream), m_prefs(prefs), m_dataDir(std::move(dataDir)), m_clock(clock)
+{
+}
+
+QString ContentStore::cachePath(const QString &accountKey, Section s) const
+{
+    return ContentCache::path(m_dataDir, accountKey, s);
+}
+
+const SectionCatalog *ContentStore::catalog(Section s) const
+{
+    auto it = m_catalogs.constFind(s);
+    return it == m_catalogs.constEnd() ? nullptr : &it.value();
+}
+
+QCoro::Task<void> ContentStore::attach(Session session)
+{
+    QPointer<ContentStore> self(this);
+    const quint64 generation = ++m_generation;
+    m_session = session;
+    m_catalogs.clear();
+    m_progress.clear();
+    m_busy.clear();
+    m_failed.clear();
+    emit catalogsChanged();
+    emit progressChanged();
+    emit busyChanged();
+    emit failedChanged();
+
+    QList<QString> paths;
+    for (Section s : AllSections)
+        paths << cachePath(session.accountKey(), s);
+    using Loaded = QList<std::optional<SectionCatalog>>;
+    // Futures are named before they are awaited: gcc 12 destroys lambda
+    // temporaries inside a co_await expression twice.
+    auto loading = QtConcurrent::run([paths]() {
+        Loaded out;
+        for (const QString &p : paths) {
+            auto bytes = Storage::readFile(p);
+            out << (bytes ? SectionCatalog::fromFile(std::move(*bytes)) : std::nullopt);
+        }
+        return out;
+    });
+    const Loaded loaded = co_await loading;
+    if (!self || generation != m_generation)
+        co_return;
+    for (int i = 0; i < int(AllSections.size()); ++i) {
+        // A download the user started meanwhile wins over the cache.
+        const Section s = AllSections[i];
+        if (loaded[i] && !m_busy.contains(s) && !m_catalogs.contains(s)) {
+            m_catalogs.insert(s, *loaded[i]);
+            m_progress.insert(s, 1.0);
+        }
+    }
+    emit catalogsChanged();
+    emit progressChanged();
+    runAutoUpdate();
+}
+
+void ContentStore::runAutoUpdate()
+{
+    const auto period = AutoUpdate::periodSecs(AutoUpdate::mode(*m_prefs));
+    if (!period)
+        return;
+    const qint64 now = m_clock->nowMs();
+    for (Section s : AllSections) {
+        const SectionCatalog *c = catalog(s);
+        if (!c)
+            continue;
+        if (!c->updated || now - c->updated->toMSecsSinceEpoch() >= *period * 1000)
+            download(s);
+    }
+}
+
+void ContentStore::download(const QString &section)
+{
+    if (auto s = sectionFromName(section))
+        download(*s);
+}
+
+bool ContentStore::isReady(const QString &section) const
+{
+    const auto s = sectionFromName(section);
+    return s && isReady(*s);
+}
+
+void ContentStore::download(Section section)
+{
+    if (!m_session || m_busy.contains(section))
+        return;
+    m_busy.insert(section);
+    m_failed.remove(section);
+    setProgress(section, 0);
+    emit busyChanged();
+    emit failedChanged();
+    runDownload(section, *m_session, m_generation);
+}
+
+void ContentStore::setProgress(Section s, double v)
+{
+    m_progress.insert(s, v);
+    emit progressChanged();
+}
+
+QCoro::Task<void> ContentStore::runDownload(Section section, Session session, quint64 generation)
+{
+    QPointer<ContentStore> self(this);
+    const auto current = [&] { return self && generation == m_generation; };
+    const XtreamClient client{session.server, session.creds, m_xtream};
+
+    SectionCatalog fresh;
+    bool ok = false;
+    auto cats = co_await client.categories(categoriesAction(section));
+    if (cats.ok()) {
+        fresh.categories = std::move(cats).value();
+        if (current())
+            setProgress(section, 0.12);
+        auto progress = [self, section, generation](double f) {
+            if (self && generation == self->m_generation)
+                self->setProgress(section, 0.12 + 0.86 * qBound(0.0, f, 1.0));
+        };
+        switch (section) {
+        case Section::Live: {
+            auto r = co_await client.liveStreams(progress);
+            if ((ok = r.ok()))
+                fresh.live = std::move(r).value();
+            break;
+        }
+        case Section::Movies: {
+            auto r = co_await client.vodStreams(progress);
+            if ((ok = r.ok()))
+                fresh.movies = std::move(r).value();
+            break;
+        }
+        case Section::Series: {
+            auto r = co_await client.seriesList(progress);
+            if ((ok = r.ok()))
+                fresh.series = std::move(r).value();
+            break;
+        }
+        }
+    }
+    if (!self)
+        co_return;
+
+    if (ok) {
+        fresh.updated = m_clock->now();
+        // The file belongs to the account the download was made for, whoever is attached now.
+        const QString path = cachePath(session.accountKey(), section);
+        auto writing = QtConcurrent::run([fresh, path]() { Storage::writeAtomic(path, fresh.toFile()); });
+        co_await writing;
+        if (!current())
+            co_return;
+        m_catalogs.insert(section, std::move(fresh));
+        m_progress.insert(section, 1.0);
+        m_busy.remove(section);
+        emit catalogsChanged();
+        emit progressChanged();
+        emit busyChanged();
+        emit downloadFinished(section, true);
+        co_return;
+    }
+    if (!current())
+        co_return;
+    m_failed.insert(section);
+    m_progress.insert(section, m_catalogs.contains(section) ? 1.0 : 0.0);
+    m_busy.remove(section);
+    emit failedChanged();
+    emit progressChanged();
+    emit busyChanged();
+    emit downloadFinished(section, false);
+}
+
+std::optional<QDateTime> ContentStore::lastUpdated() const
+{
+    std::optional<QDateTime> best;
+    for (const SectionCatalog &c : m_catalogs)
+        if (c.updated && (!best || *c.updated > *best))
+            best = c.updated;
+    return best;
+}
+
+QVariantMap ContentStore::progressForQml() const
+{
+    QVariantMap out;
+    for (Section s : AllSections)
+        out.insert(sectionName(s), progress(s));
+    return out;
+}
+
+QVariantMap ContentStore::countsForQml() const
+{
+    QVariantMap out;
+    for (Section s : AllSections)
+        if (const SectionCatalog *c = catalog(s))
+            out.insert(sectionName(s), qlonglong(c->itemCount()));
+    return out;
+}
+
+QStringList ContentStore::busyForQml() const { return names(m_busy); }
+QStringList ContentStore::failedForQml() const { return names(m_failed); }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "section.h"
+#include "sectioncatalog.h"
+#include "session.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QVariantMap>
+#include <qcorotask.h>
+
+class Clock;
+class Prefs;
+class XtreamSession;
+
+// The signed-in account's three catalogs: loaded from the cache when a session
+// is attached, downloaded on request with a progress figure, cached again
+// after each download, and refreshed automatically when stale. Lives on the
+// main thread; reading, decoding, encoding and writing files run on workers
+// and only finished results are swapped in here.
+class ContentStore : public QObject
+{
+    Q_OBJECT
+    // For QML, keyed by section name ("live", "movies", "series").
+    Q_PROPERTY(QVariantMap progress READ progressForQml NOTIFY progressChanged)
+    Q_PROPERTY(QVariantMap counts READ countsForQml NOTIFY catalogsChanged)
+    Q_PROPERTY(QStringList busySections READ busyForQml NOTIFY busyChanged)
+    Q_PROPERTY(QStringList failedSections READ failedForQml NOTIFY failedChanged)
+    Q_PROPERTY(QDateTime lastUpdated READ lastUpdatedForQml NOTIFY catalogsChanged)
+public:
+    ContentStore(XtreamSession *xtream, Prefs *prefs, QString dataDir, Clock *clock, QObject *parent = nullptr);
+
+    // Attaches a new session: publishes empty state, loads the cached catalogs
+    // (off the main thread) and then runs the automatic update. The task ends
+    // when the cache is loaded; nobody has to wait for it.
+    QCoro::Task<void> attach(Session session);
+    // Starts a download unless there is no session or the section is busy.
+    void download(Section section);
+    Q_INVOKABLE void download(const QString &section);
+    bool isReady(Section section) const { return m_catalogs.contains(section) && !m_busy.contains(section); }
+    Q_INVOKABLE bool isReady(const QString &section) const;
+
+    const QHash<Section, SectionCatalog> &catalogs() const { return m_catalogs; }
+    const SectionCatalog *catalog(Section s) const;
+    double progress(Section s) const { return m_progress.value(s, 0.0); }
+    const QSet<Section> &busy() const { return m_busy; }
+    const QSet<Section> &failed() const { return m_failed; }
+    const std::optional<Session> &session() const { return m_session; }
+    std::optional<QDateTime> lastUpdated() const;
+
+    QString cachePath(const QString &accountKey, Section s) const;
+
+signals:
+    void catalogsChanged();
+    void progressChanged();
+    void busyChanged();
+    void failedChanged();
+    // A download of the current session ended (ok or not).
+    void downloadFinished(Section section, bool ok);
+
+private:
+    void runAutoUpdate();
+    QCoro::Task<void> runDownload(Section section, Session session, quint64 generation);
+    void setProgress(Section s, double v);
+
+    QVariantMap progressForQml() const;
+    QVariantMap countsForQml() const;
+    QStringList busyForQml() const;
+    QStringList failedForQml() const;
+    QDateTime lastUpdatedForQml() const { return lastUpdated().value_or(QDateTime()); }
+
+    XtreamSession *m_xtream;
+    Prefs *m_prefs;
+    QString m_dataDir;
+    Clock *m_clock;
+    // Bumped by every attach: work started for an earlier session publishes nothing.
+    quint64 m_generation = 0;
+    std::optional<Session> m_session;
+    QHash<Section, SectionCatalog> m_catalogs;
+    QHash<Section, double> m_progress;
+    QSet<Section> m_busy;
+    QSet<Section> m_failed;
+};
