@@ -66,13 +66,6 @@ class TestWidgets : public QObject
         waitUntilShown(menuOf(lumMenu));
     }
 
-    void closeMenus(QQuickItem *lumMenu)
-    {
-        QObject *menu = menuOf(lumMenu);
-        QMetaObject::invokeMethod(menu, "dismiss");
-        QTRY_VERIFY(!menu->property("visible").toBool());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -260,7 +253,12 @@ private slots:
 
         openMenu(lumMenu);
         QCOMPARE(rowAt(menu, 2)->property("text").toString(), QString("\u2713 Z-A"));
-        closeMenus(lumMenu);
+        // The label closes the open menu; a click elsewhere does too.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(lumMenu));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        openMenu(lumMenu);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() - 5, m_window->height() - 5));
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
     void cleanupTestCase()

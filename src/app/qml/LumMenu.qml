@@ -11,7 +11,8 @@ import Lumora
 //       Row { ... }
 //   }
 //
-// `items` holds LumMenuItem objects or plain objects with the same fields
+// `items` holds LumMenuItem objects (declared elsewhere and named by id: a
+// var list cannot hold declarations) or plain objects with the same fields
 // (title, icon, destructive, value, children, action). They are read each
 // time the menu opens. An item with children opens a submenu whose rows are
 // the children (their own children, value and destructive flag are not used).
@@ -32,7 +33,8 @@ Item {
     MouseArea {
         anchors.fill: parent
         z: 1
-        onClicked: root.open()
+        // A click on the label while the menu is open closes it.
+        onClicked: menu.visible ? menu.dismiss() : root.open()
     }
 
     function open() {
@@ -100,7 +102,10 @@ Item {
         menu.fitWidth()
     }
 
-    LumMenuPopup { id: menu }
+    LumMenuPopup {
+        id: menu
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    }
 
     Component { id: rowComponent; LumMenuRow {} }
     Component { id: submenuComponent; LumMenuPopup {} }
