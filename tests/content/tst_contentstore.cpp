@@ -1,0 +1,258 @@
+#include "clock.h"
+#include "contentstore.h"
+#include "contenttest.h"
+#include "prefs.h"
+#include "storage.h"
+#include "testsupport.h"
+#include "xtreamsession.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TestSupport::run;
+
+namespace {
+constexpr qint64 Now = 1'800'000'000;
+
+Session sessionFor(const IptvServer &server, const QString &user, const QString &password)
+{
+    SavedAccount a;
+    a.id = QUuid::createUuid();
+    a.username = user;
+    a.serverId = server.id();
+    a.serverName = server.name();
+    return Session{a, Credentials{user, password}, serverInfo(server)};
+}
+
+int listRequests(IptvServer &s, const QString &action)
+{
+    int n = 0;
+    for (const HttpRequest &r : s.http().requests(IptvServer::apiPath()))
+        if (r.query.queryItemValue("action") == action)
+            ++n;
+    return n;
+}
+} // namespace
+
+class TestContentStore : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<IptvServer> server;
+    std::unique_ptr<Prefs> prefs;
+    QNetworkAccessManager nam;
+    ManualClock clock{Now * 1000};
+    std::unique_ptr<XtreamSession> xtream;
+    std::unique_ptr<ContentStore> store;
+    Session demo;
+
+    QString moviesFile(const Session &s) const { return store->cachePath(s.accountKey(), Section::Movies); }
+    void writeCachedMovies(const Session &s, std::optional<qint64> updatedSecs)
+    {
+        SectionCatalog c;
+        c.categories = {{"1", "Old"}};
+        VodItem m;
+        m.id = 1;
+        m.name = "Cached";
+        m.ext = "mp4";
+        c.movies = {m};
+        if (updatedSecs)
+            c.updated = QDateTime::fromSecsSinceEpoch(*updatedSecs, Qt::UTC);
+        QVERIFY(Storage::writeAtomic(moviesFile(s), c.toFile()));
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<IptvServer>("s1", "One");
+        CatalogSize size;
+        size.movies = 3000;
+        server->setCatalogSize(size);
+        QVERIFY(server->listen());
+        prefs = std::make_unique<Prefs>(dir->filePath("prefs.ini"));
+        xtream = std::make_unique<XtreamSession>(&nam, "Lumora/test", &clock);
+        xtream->setTimeouts(2000, 5000);
+        store = std::make_unique<ContentStore>(xtream.get(), prefs.get(), dir->path(), &clock);
+        demo = sessionFor(*server, "demo", "demo");
+    }
+
+    void downloadReportsProgressAndCaches()
+    {
+        run(store->attach(demo));
+        QVERIFY(!store->isReady(Section::Movies));
+        QList<double> steps;
+        connect(store.get(), &ContentStore::progressChanged, this,
+                [&] { steps << store->progress(Section::Movies); });
+        QSignalSpy done(store.get(), &ContentStore::downloadFinished);
+        store->download(Section::Movies);
+        store->download(Section::Movies); // a second press while busy starts nothing
+        QVERIFY(store->busy().contains(Section::Movies));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.first().at(1).toBool(), true);
+        QCOMPARE(listRequests(*server, "get_vod_streams"), 1);
+
+        QCOMPARE(steps.first(), 0.0);
+        QCOMPARE(steps.at(1), 0.12);
+        QCOMPARE(steps.last(), 1.0);
+        for (int i = 1; i < steps.size(); ++i)
+            QVERIFY2(steps[i] >= steps[i - 1], "progress never goes back");
+        for (int i = 2; i < steps.size() - 1; ++i)
+            QVERIFY(steps[i] >= 0.12 && steps[i] <= 0.98 + 1e-9);
+
+        QVERIFY(store->isReady(Section::Movies));
+        QCOMPARE(store->catalog(Section::Movies)->movies.size(), 3000);
+        QCOMPARE(store->catalog(Section::Movies)->updated->toSecsSinceEpoch(), Now);
+        QCOMPARE(store->lastUpdated()->toSecsSinceEpoch(), Now);
+
+        // The next attach of the same account shows the cached catalog at once.
+        ContentStore again(xtream.get(), prefs.get(), dir->path(), &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(again.attach(demo));
+        QCOMPARE(again.catalog(Section::Movies)->movies, store->catalog(Section::Movies)->movies);
+        QCOMPARE(again.progress(Section::Movies), 1.0);
+        QVERIFY(!again.catalog(Section::Live));
+        QCOMPARE(again.progress(Section::Live), 0.0);
+    }
+
+    void autoUpdate_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QVariant>("age");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("day, exactly a day") << "day" << QVariant(86400) << true;
+        QTest::newRow("day, a second younger") << "day" << QVariant(86399) << false;
+        QTest::newRow("default is day") << "" << QVariant(86400) << true;
+        QTest::newRow("week, a day") << "week" << QVariant(86400) << false;
+        QTest::newRow("week, a week") << "week" << QVariant(604800) << true;
+        QTest::newRow("manual, a year") << "manual" << QVariant(31536000) << false;
+        QTest::newRow("day, no date") << "day" << QVariant() << true;
+        QTest::newRow("manual, no date") << "manual" << QVariant() << false;
+        QTest::newRow("day, in the future") << "day" << QVariant(-3600) << false;
+    }
+    void autoUpdate()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QVariant, age);
+        QFETCH(bool, refreshed);
+        if (!mode.isEmpty())
+            prefs->setString("lum.autoupd", mode);
+        writeCachedMovies(demo, age.isValid() ? std::optional<qint64>(Now - age.toLongLong()) : std::nullopt);
+        run(store->attach(demo));
+        QCOMPARE(store->busy().contains(Section::Movies), refreshed);
+        // Sections without a cached catalog are never downloaded automatically.
+        QVERIFY(!store->busy().contains(Section::Live));
+        QVERIFY(!store->busy().contains(Section::Series));
+        QCOMPARE(store->catalog(Section::Movies)->movies.first().name, QString("Cached"));
+        QCOMPARE(store->isReady(Section::Movies), !refreshed);
+    }
+
+    void failedListKeepsTheOldCatalog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("cut in the middle") << 0 << qint64(4000) << QByteArray();
+        QTest::newRow("401") << 401 << qint64(-1) << QByteArray(R"({"user_info":{"auth":0}})");
+        QTest::newRow("503") << 503 << qint64(-1) << QByteArray("[]");
+        QTest::newRow("object instead of list") << 200 << qint64(-1) << QByteArray(R"({"user_info":{"auth":1}})");
+    }
+    void failedListKeepsTheOldCatalog()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, cutAfter);
+        QFETCH(QByteArray, body);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        writeCachedMovies(demo, Now - 10);
+        const QByteArray fileBefore = *Storage::readFile(moviesFile(demo));
+        run(store->attach(demo));
+        const SectionCatalog before = *store->catalog(Section::Movies);
+
+        HttpFault f;
+        if (status)
+            f.status = status;
+        if (!body.isNull())
+            f.body = body;
+        f.cutAfter = cutAfter;
+        server->setActionFault("get_vod_streams", f);
+        QSignalSpy done(store.get(), &ContentStore::downloadFinished);
+        store->download(Section::Movies);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.first().at(1).toBool(), false);
+        QCOMPARE(*store->catalog(Section::Movies), before); // old categories included
+        QCOMPARE(store->progress(Section::Movies), 1.0);
+        QVERIFY(store->failed().contains(Section::Movies));
+        QVERIFY(!store->busy().contains(Section::Movies));
+        QCOMPARE(*Storage::readFile(moviesFile(demo)), fileBefore);
+
+        // The next download leaves the failed set as it starts.
+        server->clearActionFaults();
+        store->download(Section::Movies);
+        QVERIFY(!store->failed().contains(Section::Movies));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(store->catalog(Section::Movies)->movies.size(), 3000);
+    }
+
+    void failedFirstDownloadLeavesNoCatalog()
+    {
+        run(store->attach(sessionFor(*server, "demo", "wrong")));
+        QSignalSpy done(store.get(), &ContentStore::downloadFinished);
+        store->download(Section::Live);
+        QVERIFY(done.wait(10000));
+        QVERIFY(!store->catalog(Section::Live));
+        QCOMPARE(store->progress(Section::Live), 0.0);
+        QVERIFY(store->failed().contains(Section::Live));
+    }
+
+    void anEmptyListIsAnEmptyCatalog()
+    {
+        HttpFault f;
+        f.body = "[]";
+        server->setActionFault("get_series", f);
+        run(store->attach(demo));
+        QSignalSpy done(store.get(), &ContentStore::downloadFinished);
+        store->download(Section::Series);
+        QVERIFY(done.wait(10000));
+        QVERIFY(store->catalog(Section::Series));
+        QVERIFY(store->catalog(Section::Series)->series.isEmpty());
+        QVERIFY(!store->catalog(Section::Series)->categories.isEmpty());
+    }
+
+    void anAccountSwitchDuringADownload()
+    {
+        HttpFault slow;
+        slow.delayMs = 500;
+        server->setActionFault("get_vod_streams", slow);
+        run(store->attach(demo));
+        store->download(Section::Movies);
+        const Session other = sessionFor(*server, "demo2", "demo2");
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(store->attach(other));
+        QSignalSpy progress(store.get(), &ContentStore::progressChanged);
+        QSignalSpy catalogs(store.get(), &ContentStore::catalogsChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(moviesFile(demo)), 10000);
+        QTest::qWait(100);
+        // The old download wrote its own account's file and nothing of the new account's state.
+        QVERIFY(!QFile::exists(moviesFile(other)));
+        QVERIFY(!store->catalog(Section::Movies));
+        QVERIFY(store->busy().isEmpty());
+        QVERIFY(store->failed().isEmpty());
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(catalogs.count(), 0);
+        QCOMPARE(store->session()->account.username, QString("demo2"));
+    }
+
+    void unreadableCacheFilesAreSkipped()
+    {
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        QVERIFY(Storage::writeAtomic(moviesFile(demo), R"({"categories":[],"live":[],"movies":[{"id":"x"}],"series":[]})"));
+        QVERIFY(Storage::writeAtomic(store->cachePath(demo.accountKey(), Section::Live), R"({"categories":[],"live":[],"movies":[]})"));
+        run(store->attach(demo));
+        QVERIFY(store->catalogs().isEmpty());
+        QVERIFY(!store->lastUpdated());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContentStore)
+#include "tst_contentstore.moc"
