@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -146,6 +147,79 @@ std::optional<JsonDoc> JsonDoc::parse(QByteArray bytes)
     JsonDoc out;
     out.m_doc = std::move(doc);
     return out;
+}
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The next top-level separator at or after `from`: a comma between "}" and
+// "{" (blanks allowed). It may also be a comma inside a string; the slice
+// that ends there then does not parse, which the reader notices.
+qsizetype nextSplit(const char *data, qsizetype from, qsizetype end)
+{
+    for (qsizetype i = from; i < end; ++i) {
+        const char *comma = static_cast<const char *>(std::memchr(data + i, ',', size_t(end - i)));
+        if (!comma)
+            return -1;
+        i = comma - data;
+        qsizetype before = i - 1;
+        while (before > 0 && isBlank(data[before]))
+            --before;
+        qsizetype after = i + 1;
+        while (after < end && isBlank(data[after]))
+            ++after;
+        if (before > 0 && data[before] == '}' && after < end && data[after] == '{')
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+JsonDoc::SliceResult JsonDoc::forEachSlice(QByteArray &body,
+                                           const std::function<bool(const simdjson::dom::array &, double)> &slice,
+                                           qsizetype sliceBytes)
+{
+    qsizetype first = 0;
+    qsizetype last = body.size() - 1;
+    while (first <= last && isBlank(body.at(first)))
+        ++first;
+    while (last >= first && isBlank(body.at(last)))
+        --last;
+    if (first >= last || body.at(first) != '[' || body.at(last) != ']')
+        return SliceResult::unreadable;
+
+    body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    char *data = body.data();
+    simdjson::dom::parser parser;
+    simdjson::dom::document doc; // reused: sized for the largest slice
+    qsizetype start = first;     // '[' of the body, or the comma before the slice
+    while (start < last) {
+        qsizetype stop = nextSplit(data, qMin(start + qMax<qsizetype>(sliceBytes, 1), last), last);
+        if (stop < 0)
+            stop = last;
+        // The slice between two separators becomes an array of its own for
+        // the moment: the comma before it reads as '[', the one after as ']'.
+        const char opening = data[start];
+        const char closing = data[stop];
+        data[start] = '[';
+        data[stop] = ']';
+        simdjson::dom::element root;
+        const auto error = parser.parse_into_document(doc, data + start, size_t(stop - start + 1), false).get(root);
+        data[start] = opening;
+        data[stop] = closing;
+        simdjson::dom::array arr;
+        if (error != simdjson::SUCCESS || root.get_array().get(arr) != simdjson::SUCCESS)
+            return SliceResult::unreadable;
+        if (!slice(arr, stop == last ? 1.0 : double(stop + 1) / double(body.size())))
+            return SliceResult::stopped;
+        start = stop;
+    }
+    return SliceResult::read;
 }
 
 simdjson::dom::element JsonDoc::root() const

@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include <functional>
+
 namespace simdjson::dom {
+class array;
 class document;
 class element;
 } // namespace simdjson::dom
@@ -29,6 +32,21 @@ public:
     bool isNull() const { return !m_doc; }
     // The top-level value; only on a parsed document.
     simdjson::dom::element root() const;
+
+    enum class SliceResult { read, stopped, unreadable };
+    // Reads a body whose top level is an array slice by slice, so that the
+    // parsed form of only about `sliceBytes` of it is in memory at a time
+    // (a 33 MB catalog takes about 2.4 times its size when parsed whole).
+    // Calls `slice` with the elements of each slice, in order, and the part of
+    // the body read up to the slice's end (0 to 1); the array and everything
+    // read from it are valid only during the call. `slice` returns
+    // false to stop (`stopped`). `unreadable` when a slice does not parse: the
+    // body is not an array, is not JSON, or holds what only a whole reading
+    // takes; the caller then reads the whole document (slices already seen
+    // are to be forgotten). The body is changed while reading and restored.
+    static SliceResult forEachSlice(QByteArray &body,
+                                    const std::function<bool(const simdjson::dom::array &, double)> &slice,
+                                    qsizetype sliceBytes = 2 * 1024 * 1024);
 
 private:
     std::shared_ptr<const simdjson::dom::document> m_doc;

@@ -175,25 +175,81 @@ struct Fields
 // non-empty list gives no entry at all (an answer of the wrong shape must
 // not pass for an empty catalog).
 template <typename T, typename Read>
+class ListReader
+{
+public:
+    explicit ListReader(Read read) : m_read(read) {}
+
+    // The elements of one array (the whole list, or one slice of it).
+    bool add(const array &arr)
+    {
+        TextPool pool; // its views point into this array's document
+        for (element e : arr) {
+            ++m_count;
+            object o;
+            if (e.get_object().get(o) != simdjson::SUCCESS)
+                return false;
+            m_read(o, m_out, pool);
+        }
+        return true;
+    }
+    void reserve(qsizetype n) { m_out.reserve(n); }
+    void reset()
+    {
+        m_out.clear();
+        m_count = 0;
+    }
+    std::optional<QList<T>> result()
+    {
+        if (m_count > 0 && m_out.isEmpty())
+            return std::nullopt;
+        return std::move(m_out);
+    }
+
+private:
+    Read m_read;
+    QList<T> m_out;
+    qsizetype m_count = 0;
+};
+
+template <typename T, typename Read>
 std::optional<QList<T>> readList(element root, Read read)
 {
     array arr;
     if (root.get_array().get(arr) != simdjson::SUCCESS)
         return std::nullopt;
-    QList<T> out;
-    out.reserve(qsizetype(arr.size()));
-    qsizetype count = 0;
-    for (element e : arr) {
-        ++count;
-        object o;
-        if (e.get_object().get(o) != simdjson::SUCCESS)
-            return std::nullopt;
-        read(o, out);
-    }
-    if (count > 0 && out.isEmpty())
+    ListReader<T, Read> reader(read);
+    reader.reserve(qsizetype(arr.size()));
+    if (!reader.add(arr))
         return std::nullopt;
-    out.squeeze();
-    return out;
+    return reader.result();
+}
+
+// A list answer straight from its bytes: slice by slice when it can, so that
+// a 100,000-entry answer never has to be parsed whole; else whole.
+template <typename T, typename Read>
+std::optional<QList<T>> readListBody(QByteArray body, Read read)
+{
+    ListReader<T, Read> reader(read);
+    bool first = true;
+    const auto slice = [&](const array &arr, double done) {
+        if (first) {
+            // Room for the whole list, judged from the first slice, so the
+            // list does not grow by copies.
+            first = false;
+            reader.reserve(qsizetype(double(arr.size()) / qMax(done, 1e-6) * 1.02) + 16);
+        }
+        return reader.add(arr);
+    };
+    switch (JsonDoc::forEachSlice(body, slice)) {
+    case JsonDoc::SliceResult::read: return reader.result();
+    case JsonDoc::SliceResult::stopped: return std::nullopt; // an element that is not an object
+    case JsonDoc::SliceResult::unreadable: reader.reset(); break;
+    }
+    const auto doc = JsonDoc::parse(std::move(body));
+    if (!doc)
+        return std::nullopt;
+    return readList<T>(doc->root(), read);
 }
 
 bool objectAt(const object &o, std::string_view key, object &out)
@@ -328,100 +384,97 @@ QString XtreamClient::decodeTitle(const QString &text)
 
 // ---- catalog lists ----------------------------------------------------------
 
-std::optional<QList<Category>> XtreamClient::parseCategories(element root)
+namespace {
+
+void readCategory(const object &o, QList<Category> &out, TextPool &pool)
 {
-    TextPool pool;
     static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
-    return readList<Category>(root, [&](const object &o, QList<Category> &out) {
-        const Fields<2> f(o, keys);
-        out.append(Category{f.text(0, pool), f.text(1)});
-    });
+    const Fields<2> f(o, keys);
+    out.append(Category{f.text(0, pool), f.text(1)});
 }
 
-std::optional<QList<LiveChannel>> XtreamClient::parseLive(element root)
+void readChannel(const object &o, QList<LiveChannel> &out, TextPool &pool)
 {
-    TextPool pool;
     static constexpr std::array<std::string_view, 7> keys{"stream_id", "num", "name", "stream_icon",
                                                           "category_id", "epg_channel_id", "tv_archive"};
-    return readList<LiveChannel>(root, [&](const object &o, QList<LiveChannel> &out) {
-        const Fields<7> f(o, keys);
-        const qint64 id = f.number(0);
-        if (id <= 0)
-            return;
-        out.append(LiveChannel{id, f.number(1), f.text(2), f.text(3), f.text(4, pool), f.text(5),
-                               f.number(6) == 1});
-    });
+    const Fields<7> f(o, keys);
+    const qint64 id = f.number(0);
+    if (id <= 0)
+        return;
+    out.append(LiveChannel{id, f.number(1), f.text(2), f.text(3), f.text(4, pool), f.text(5), f.number(6) == 1});
 }
 
-std::optional<QList<VodItem>> XtreamClient::parseVod(element root)
+void readMovie(const object &o, QList<VodItem> &out, TextPool &pool)
 {
-    TextPool pool;
     static const QString mp4 = QStringLiteral("mp4");
     static constexpr std::array<std::string_view, 7> keys{"stream_id", "name",   "stream_icon", "category_id",
                                                           "rating",    "container_extension", "added"};
-    return readList<VodItem>(root, [&](const object &o, QList<VodItem> &out) {
-        const Fields<7> f(o, keys);
-        const qint64 id = f.number(0);
-        if (id <= 0)
-            return;
-        QString ext = f.text(5, pool);
-        if (ext.isEmpty())
-            ext = mp4;
-        out.append(VodItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), std::move(ext),
-                           f.number(6)});
-    });
+    const Fields<7> f(o, keys);
+    const qint64 id = f.number(0);
+    if (id <= 0)
+        return;
+    QString ext = f.text(5, pool);
+    if (ext.isEmpty())
+        ext = mp4;
+    out.append(VodItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), std::move(ext), f.number(6)});
 }
 
-std::optional<QList<SeriesItem>> XtreamClient::parseSeries(element root)
+void readSeriesEntry(const object &o, QList<SeriesItem> &out, TextPool &pool)
 {
-    TextPool pool;
     static constexpr std::array<std::string_view, 9> keys{"series_id", "name",        "cover",
                                                           "category_id", "rating",    "plot",
                                                           "releaseDate", "release_date", "last_modified"};
-    return readList<SeriesItem>(root, [&](const object &o, QList<SeriesItem> &out) {
-        const Fields<9> f(o, keys);
-        const qint64 id = f.number(0);
-        if (id <= 0)
-            return;
-        QString release = f.text(6);
-        if (release.isEmpty())
-            release = f.text(7);
-        out.append(SeriesItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), f.text(5),
-                              firstChars(release, 4), f.number(8)});
-    });
-}
-
-namespace {
-
-template <typename T, typename Parse>
-std::optional<QList<T>> readBody(QByteArray body, Parse parse)
-{
-    const auto doc = JsonDoc::parse(std::move(body));
-    if (!doc)
-        return std::nullopt;
-    return parse(doc->root());
+    const Fields<9> f(o, keys);
+    const qint64 id = f.number(0);
+    if (id <= 0)
+        return;
+    QString release = f.text(6);
+    if (release.isEmpty())
+        release = f.text(7);
+    out.append(SeriesItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), f.text(5),
+                          XtreamClient::firstChars(release, 4), f.number(8)});
 }
 
 } // namespace
 
+std::optional<QList<Category>> XtreamClient::parseCategories(element root)
+{
+    return readList<Category>(root, &readCategory);
+}
+
+std::optional<QList<LiveChannel>> XtreamClient::parseLive(element root)
+{
+    return readList<LiveChannel>(root, &readChannel);
+}
+
+std::optional<QList<VodItem>> XtreamClient::parseVod(element root)
+{
+    return readList<VodItem>(root, &readMovie);
+}
+
+std::optional<QList<SeriesItem>> XtreamClient::parseSeries(element root)
+{
+    return readList<SeriesItem>(root, &readSeriesEntry);
+}
+
 std::optional<QList<Category>> XtreamClient::readCategories(QByteArray body)
 {
-    return readBody<Category>(std::move(body), &XtreamClient::parseCategories);
+    return readListBody<Category>(std::move(body), &readCategory);
 }
 
 std::optional<QList<LiveChannel>> XtreamClient::readLive(QByteArray body)
 {
-    return readBody<LiveChannel>(std::move(body), &XtreamClient::parseLive);
+    return readListBody<LiveChannel>(std::move(body), &readChannel);
 }
 
 std::optional<QList<VodItem>> XtreamClient::readVod(QByteArray body)
 {
-    return readBody<VodItem>(std::move(body), &XtreamClient::parseVod);
+    return readListBody<VodItem>(std::move(body), &readMovie);
 }
 
 std::optional<QList<SeriesItem>> XtreamClient::readSeries(QByteArray body)
 {
-    return readBody<SeriesItem>(std::move(body), &XtreamClient::parseSeries);
+    return readListBody<SeriesItem>(std::move(body), &readSeriesEntry);
 }
 
 // ---- short EPG and details ----------------------------------------------------

@@ -1,3 +1,4 @@
+#include "iptvcatalog.h"
 #include "xtreamclient.h"
 
 #include <QtTest>
@@ -186,6 +187,96 @@ private slots:
 
         const JsonDoc cats = doc(R"([{"category_id":5,"category_name":"Acci\u00f3n"},{}])");
         QCOMPARE(*XtreamClient::parseCategories(cats.root()), (QList<Category>{{"5", "Acción"}, {"", ""}}));
+    }
+
+    // ---- reading a list slice by slice -------------------------------------------
+
+    void slices_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("result"); // JsonDoc::SliceResult
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("slices");
+
+        const int read = int(JsonDoc::SliceResult::read);
+        const int unreadable = int(JsonDoc::SliceResult::unreadable);
+        QTest::newRow("one slice per element") << QByteArray("[{\"a\":1},{\"a\":2} ,\n {\"a\":[3]}]") << read << 3 << 3;
+        QTest::newRow("blanks around") << QByteArray(" \n[{\"a\":1},{\"b\":{}}]\r\n") << read << 2 << 2;
+        QTest::newRow("empty") << QByteArray(" [ ] ") << read << 0 << 1;
+        QTest::newRow("scalars: no separator") << QByteArray("[1,2,3]") << read << 3 << 1;
+        QTest::newRow("separator inside a string") << QByteArray(R"([{"s":"x},{y"},{"a":2}])") << unreadable << 0 << 0;
+        QTest::newRow("separator one level down") << QByteArray(R"([{"a":[{"b":1},{"c":2}]},{"a":3}])") << unreadable << 0 << 0;
+        QTest::newRow("number beyond 64 bits") << QByteArray(R"([{"a":99999999999999999999},{"a":1}])") << unreadable << 0 << 0;
+        QTest::newRow("object") << QByteArray(R"({"a":[{"b":1},{"c":2}]})") << unreadable << 0 << 0;
+        QTest::newRow("cut short") << QByteArray(R"([{"a":1},{"a":2})") << unreadable << 0 << 0;
+        QTest::newRow("broken element") << QByteArray(R"([{"a":1},{"a":}])") << unreadable << 1 << 1;
+    }
+
+    void slices()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, result);
+        QFETCH(int, elements);
+        QFETCH(int, slices);
+        QByteArray bytes(body.constData(), body.size()); // its own copy: it is changed while read
+        int seen = 0, calls = 0;
+        double lastDone = 0;
+        const auto r = JsonDoc::forEachSlice(bytes, [&](const simdjson::dom::array &arr, double done) {
+            ++calls;
+            seen += int(arr.size());
+            [&] { QVERIFY(done > lastDone && done <= 1.0); }();
+            lastDone = done;
+            return true;
+        }, 1);
+        QCOMPARE(int(r), result);
+        if (r == JsonDoc::SliceResult::read) {
+            QCOMPARE(seen, elements);
+            QCOMPARE(calls, slices);
+            QCOMPARE(lastDone, 1.0);
+        }
+        QCOMPARE(bytes, body); // restored
+    }
+
+    // The sliced reading of a large answer gives what a whole reading gives, in
+    // each server's way of writing; an answer slicing cannot take is read whole.
+    void slicedReadingMatchesWhole_data()
+    {
+        QTest::addColumn<bool>("escapeUnicode");
+        QTest::addColumn<bool>("escapeSlashes");
+        QTest::newRow("PHP defaults") << true << true;
+        QTest::newRow("UTF-8, escaped slashes") << false << true;
+        QTest::newRow("plain") << false << false;
+    }
+
+    void slicedReadingMatchesWhole()
+    {
+        QFETCH(bool, escapeUnicode);
+        QFETCH(bool, escapeSlashes);
+        CatalogStyle style;
+        style.escapeUnicode = escapeUnicode;
+        style.escapeSlashes = escapeSlashes;
+        const IptvCatalog cat({9000, 15000, 4000, 20}, 7, "http://127.0.0.1:1", style);
+
+        const QByteArray vod = cat.vodStreams(); // about 5 MB: three slices
+        QVERIFY(vod.size() > 4 * 1024 * 1024);
+        const auto sliced = XtreamClient::readVod(vod);
+        QVERIFY(sliced);
+        QCOMPARE(sliced->size(), 15000);
+        QCOMPARE(*sliced, *XtreamClient::parseVod(doc(vod).root()));
+
+        const QByteArray live = cat.liveStreams();
+        QCOMPARE(*XtreamClient::readLive(live), *XtreamClient::parseLive(doc(live).root()));
+        const QByteArray series = cat.seriesList();
+        QCOMPARE(*XtreamClient::readSeries(series), *XtreamClient::parseSeries(doc(series).root()));
+
+        // A value out of every 64-bit range: slicing gives up, the whole reading takes it.
+        QByteArray odd = vod;
+        odd.replace(odd.indexOf("\"num\":1,"), 8, "\"num\":99999999999999999999,");
+        QCOMPARE(XtreamClient::readVod(odd)->size(), 15000);
+        // An element that is not an object fails the list, sliced or not.
+        QByteArray scalar = vod;
+        scalar.insert(scalar.size() - 1, ",7");
+        QVERIFY(!XtreamClient::readVod(scalar));
     }
 
     // ---- short EPG ---------------------------------------------------------------
