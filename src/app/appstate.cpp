@@ -510,6 +510,16 @@ void AppState::markSoonShown()
 
 // ---- QML views of the state ---------------------------------------------------------
 
+QString AppState::routeKey() const
+{
+    switch (m_route.kind) {
+    case Route::Kind::Login: return m_route.fromAccounts ? QStringLiteral("login:back") : QStringLiteral("login");
+    case Route::Kind::Entering: return QStringLiteral("entering:") + m_route.account.idText();
+    case Route::Kind::Section: return QStringLiteral("section:") + sectionName(m_route.section);
+    default: return m_route.name();
+    }
+}
+
 QVariantMap AppState::routeAccount() const
 {
     return m_route.kind == Route::Kind::Entering ? m_route.account.toVariant() : QVariantMap();

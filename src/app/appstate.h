@@ -29,6 +29,8 @@ class AppState : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString routeName READ routeName NOTIFY routeChanged)
+    // Names the screen and its payload: a new key builds a new screen.
+    Q_PROPERTY(QString routeKey READ routeKey NOTIFY routeChanged)
     Q_PROPERTY(bool routeFromAccounts READ routeFromAccounts NOTIFY routeChanged)
     Q_PROPERTY(QVariantMap routeAccount READ routeAccount NOTIFY routeChanged)
     Q_PROPERTY(QString routeSection READ routeSection NOTIFY routeChanged)
@@ -168,6 +170,7 @@ private:
     QString dayText() const;
 
     QString routeName() const { return m_route.name(); }
+    QString routeKey() const;
     bool routeFromAccounts() const { return m_route.fromAccounts; }
     QVariantMap routeAccount() const;
     QString routeSection() const;

@@ -1,10 +1,7 @@
-#include "appconfig.h"
-#include "clock.h"
-#include "remoteconfig.h"
-#include "storage.h"
+#include "approot.h"
+#include "fonts.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,16 +14,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerFonts();
 
-    // Composition root: the services live as long as the application.
-    const AppConfig appConfig = AppConfig::fromBuild();
-    QNetworkAccessManager configNam;
-    RemoteConfig remoteConfig(&configNam, appConfig, Storage::dir(), Clock::system());
+    // The services live as long as the application; QML reaches them through the root.
+    AppRoot root(AppRootOptions::fromSystem());
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    root.expose(&engine);
     engine.load(QUrl(QStringLiteral("qrc:/Lumora/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    remoteConfig.refresh();
     return app.exec();
 }

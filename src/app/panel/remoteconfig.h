@@ -27,6 +27,8 @@ public:
     // Downloads, opens and publishes the configuration; never fails. A failed
     // attempt leaves the configuration and the cached file as they were.
     QCoro::Task<void> refresh();
+    // The same for callers that do not wait for it (QML).
+    Q_INVOKABLE void refreshNow() { refresh(); }
 
     // Opens a configuration file: trimmed strict base64 of a sealed box under
     // SHA-256 of the panel key. Nothing on any failure.

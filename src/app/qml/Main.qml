@@ -1,7 +1,11 @@
 import QtQuick
 import QtQuick.Window
+import QtQuick.Controls
+import Lumora
 
-Window {
+// The one window: 1280x800 by default, never smaller than 960x620, dark,
+// no title text, the accent colour as the controls' tint.
+ApplicationWindow {
     id: window
     width: 1280
     height: 800
@@ -9,5 +13,24 @@ Window {
     minimumHeight: 620
     visible: true
     title: ""
-    color: "#0B0F1A"
+    color: Theme.bg
+    font.family: Theme.fontFamily
+
+    palette.window: Theme.bg
+    palette.base: Theme.card
+    palette.alternateBase: Theme.side
+    palette.text: Theme.text
+    palette.windowText: Theme.text
+    palette.buttonText: Theme.text
+    palette.button: Theme.card
+    palette.highlight: Theme.primary
+    palette.highlightedText: "white"
+    palette.placeholderText: Theme.muted
+    palette.mid: Theme.line
+    palette.dark: Theme.line2
+    palette.light: Theme.cardOn
+
+    RootView {
+        anchors.fill: parent
+    }
 }

@@ -1,0 +1,62 @@
+#include "approot.h"
+
+#include "secretservicestore.h"
+#include "storage.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+AppRootOptions AppRootOptions::fromSystem()
+{
+    AppRootOptions o;
+    o.dataDir = Storage::dir();
+    o.vaultPath = LocalVault::defaultFilePath();
+    return o;
+}
+
+namespace {
+LegacySecretStore *legacyStore(const AppRootOptions &o, std::unique_ptr<LegacySecretStore> &own)
+{
+    if (o.legacy)
+        return o.legacy;
+    own = std::make_unique<SecretServiceStore>();
+    return own.get();
+}
+} // namespace
+
+AppRoot::AppRoot(AppRootOptions options)
+    : m_options(std::move(options)),
+      m_prefs(m_options.prefsPath),
+      m_vault(m_options.vaultPath, m_options.app.vaultLabel, m_options.app.vaultFallback, m_options.machineId,
+              m_options.clock),
+      m_keychain(m_vault, legacyStore(m_options, m_ownLegacy))
+{
+    Clock *clock = m_options.clock;
+    LegacySecretStore *legacy = m_options.legacy ? m_options.legacy : m_ownLegacy.get();
+    m_accounts = std::make_unique<AccountStore>(m_prefs, m_vault, legacy, m_options.dataDir, clock);
+    m_remote = std::make_unique<RemoteConfig>(&m_configNam, m_options.app, m_options.dataDir, clock);
+    m_xtream = std::make_unique<XtreamSession>(&m_xtreamNam, m_options.app.userAgent(), clock);
+    m_content = std::make_unique<ContentStore>(m_xtream.get(), &m_prefs, m_options.dataDir, clock);
+    m_library = std::make_unique<Library>(&m_prefs);
+    m_panel = std::make_unique<PanelAPI>(&m_panelNam, m_options.app, &m_prefs, &m_keychain, clock);
+    m_lang = m_options.preferredLanguages.isEmpty()
+                 ? std::make_unique<Lang>(m_prefs)
+                 : std::make_unique<Lang>(m_prefs, m_options.preferredLanguages, clock);
+    m_app = std::make_unique<AppState>(
+        AppState::Services{&m_prefs, m_remote.get(), m_accounts.get(), &m_keychain, m_content.get(),
+                           m_library.get(), m_panel.get(), m_xtream.get(), m_lang.get(), clock},
+        m_options.app);
+}
+
+AppRoot::~AppRoot() = default;
+
+void AppRoot::expose(QQmlEngine *engine)
+{
+    QQmlContext *ctx = engine->rootContext();
+    ctx->setContextProperty(QStringLiteral("app"), m_app.get());
+    ctx->setContextProperty(QStringLiteral("lang"), m_lang.get());
+    ctx->setContextProperty(QStringLiteral("content"), m_content.get());
+    ctx->setContextProperty(QStringLiteral("library"), m_library.get());
+    ctx->setContextProperty(QStringLiteral("remote"), m_remote.get());
+    ctx->setContextProperty(QStringLiteral("accounts"), m_accounts.get());
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "accountstore.h"
+#include "appconfig.h"
+#include "appstate.h"
+#include "contentstore.h"
+#include "keychain.h"
+#include "lang.h"
+#include "library.h"
+#include "localvault.h"
+#include "panelapi.h"
+#include "prefs.h"
+#include "remoteconfig.h"
+#include "xtreamsession.h"
+
+#include <QNetworkAccessManager>
+#include <memory>
+
+class QQmlEngine;
+class LegacySecretStore;
+
+// The composition root: builds every service once, in dependency order, and
+// hands them to QML. main() builds it from the system; tests build it over a
+// temporary folder and a loopback operator.
+struct AppRootOptions
+{
+    AppConfig app = AppConfig::fromBuild();
+    QString dataDir;         // catalogs and the configuration cache
+    QString prefsPath;       // empty: the platform's preferences file
+    QString vaultPath;       // empty: the vault lives in memory for the run
+    LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
+    LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
+    Clock *clock = Clock::system();
+    QStringList preferredLanguages;      // empty: the system's
+
+    static AppRootOptions fromSystem();
+};
+
+class AppRoot
+{
+public:
+    explicit AppRoot(AppRootOptions options);
+    ~AppRoot();
+
+    // Makes the services reachable from every QML file: app, lang, content,
+    // library, remote, accounts.
+    void expose(QQmlEngine *engine);
+
+    AppState &app() { return *m_app; }
+    Lang &lang() { return *m_lang; }
+    RemoteConfig &remote() { return *m_remote; }
+    ContentStore &content() { return *m_content; }
+    AccountStore &accounts() { return *m_accounts; }
+    const AppRootOptions &options() const { return m_options; }
+
+private:
+    AppRootOptions m_options;
+    std::unique_ptr<LegacySecretStore> m_ownLegacy;
+    Prefs m_prefs;
+    LocalVault m_vault;
+    Keychain m_keychain;
+    // One network manager per service, so no service's requests queue behind another's.
+    QNetworkAccessManager m_configNam;
+    QNetworkAccessManager m_xtreamNam;
+    QNetworkAccessManager m_panelNam;
+    std::unique_ptr<AccountStore> m_accounts;
+    std::unique_ptr<RemoteConfig> m_remote;
+    std::unique_ptr<XtreamSession> m_xtream;
+    std::unique_ptr<ContentStore> m_content;
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<PanelAPI> m_panel;
+    std::unique_ptr<Lang> m_lang;
+    std::unique_ptr<AppState> m_app;
+};

@@ -1,0 +1,58 @@
+import QtQuick
+import Lumora
+
+// Shows one screen per route. A change of route builds the new screen and
+// cross-fades over 0.35 s; the old screen goes away when it has faded out.
+Item {
+    id: stack
+    objectName: "screenStack"
+    readonly property string key: app.routeKey
+    property Item current: null
+
+    function componentFor(name) {
+        switch (name) {
+        case "intro": return introComponent
+        case "login": return loginComponent
+        case "entering": return enteringComponent
+        case "accounts": return accountsComponent
+        case "home": return homeComponent
+        case "section": return sectionComponent
+        }
+        return introComponent
+    }
+
+    function show() {
+        const old = current
+        current = hostComponent.createObject(stack, { screen: componentFor(app.routeName), routeKey: key })
+        current.opacity = 1
+        if (old) {
+            old.opacity = 0
+            old.enabled = false
+            old.destroy(400)
+        }
+    }
+
+    onKeyChanged: show()
+    Component.onCompleted: show()
+
+    Component {
+        id: hostComponent
+        Loader {
+            property string routeKey
+            property Component screen
+            anchors.fill: parent
+            sourceComponent: screen
+            opacity: 0
+            Behavior on opacity {
+                NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+
+    Component { id: introComponent; IntroLayer {} }
+    Component { id: loginComponent; LoginPlaceholder { showBack: app.routeFromAccounts } }
+    Component { id: enteringComponent; EnteringPlaceholder { account: app.routeAccount } }
+    Component { id: accountsComponent; AccountsPlaceholder {} }
+    Component { id: homeComponent; HomePlaceholder {} }
+    Component { id: sectionComponent; SectionPlaceholder { section: app.routeSection } }
+}
