@@ -3,7 +3,6 @@
 #include "prefs.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 
 namespace MessageBook {
@@ -68,14 +67,11 @@ QList<PanelMessage> after(const QList<PanelMessage> &inbox, const QList<PanelMes
 
 QSet<qint64> loadIds(const Prefs *prefs, const QString &key)
 {
-    const auto text = prefs->string(key);
-    if (!text)
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isArray())
+    const auto array = prefs->jsonArray(key);
+    if (!array)
         return {};
     QSet<qint64> out;
-    for (const QJsonValue &v : doc.array()) {
+    for (const QJsonValue &v : *array) {
         const auto id = JsonStrict::integer(v);
         if (!id)
             return {};
@@ -93,7 +89,7 @@ void saveIds(Prefs *prefs, const QString &key, const QSet<qint64> &ids)
     QJsonArray a;
     for (qint64 id : std::as_const(sorted))
         a.append(double(id));
-    prefs->setString(key, QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    prefs->setJson(key, a);
 }
 
 } // namespace MessageBook

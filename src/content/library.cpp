@@ -3,7 +3,6 @@
 #include "prefs.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
@@ -11,14 +10,11 @@ namespace {
 
 QSet<QString> readStringSet(const Prefs *prefs, const QString &key)
 {
-    const auto text = prefs->string(key);
-    if (!text)
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isArray())
+    const auto array = prefs->jsonArray(key);
+    if (!array)
         return {};
     QSet<QString> out;
-    for (const QJsonValue &v : doc.array()) {
+    for (const QJsonValue &v : *array) {
         if (!v.isString())
             return {};
         out.insert(v.toString());
@@ -28,15 +24,11 @@ QSet<QString> readStringSet(const Prefs *prefs, const QString &key)
 
 QHash<QString, double> readNumberMap(const Prefs *prefs, const QString &key)
 {
-    const auto text = prefs->string(key);
-    if (!text)
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isObject())
+    const auto o = prefs->jsonObject(key);
+    if (!o)
         return {};
     QHash<QString, double> out;
-    const QJsonObject o = doc.object();
-    for (auto it = o.begin(); it != o.end(); ++it) {
+    for (auto it = o->begin(); it != o->end(); ++it) {
         if (!it.value().isDouble())
             return {};
         out.insert(it.key(), it.value().toDouble());
@@ -44,12 +36,12 @@ QHash<QString, double> readNumberMap(const Prefs *prefs, const QString &key)
     return out;
 }
 
-QString writeNumberMap(const QHash<QString, double> &map)
+QJsonObject numberMap(const QHash<QString, double> &map)
 {
     QJsonObject o;
     for (auto it = map.begin(); it != map.end(); ++it)
         o.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return o;
 }
 
 } // namespace
@@ -79,8 +71,7 @@ void Library::toggleFav(const QString &key)
     QJsonArray a;
     for (const QString &k : std::as_const(m_favs))
         a.append(k);
-    m_prefs->setString(QStringLiteral("lum.favs.") + m_accountKey,
-                       QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    m_prefs->setJson(QStringLiteral("lum.favs.") + m_accountKey, a);
     emit favsChanged();
 }
 
@@ -102,8 +93,8 @@ void Library::setProgress(const QString &key, double position, double duration)
 
 void Library::writeMaps()
 {
-    m_prefs->setString(QStringLiteral("lum.prog.") + m_accountKey, writeNumberMap(m_progress));
-    m_prefs->setString(QStringLiteral("lum.pos.") + m_accountKey, writeNumberMap(m_positions));
+    m_prefs->setJson(QStringLiteral("lum.prog.") + m_accountKey, numberMap(m_progress));
+    m_prefs->setJson(QStringLiteral("lum.pos.") + m_accountKey, numberMap(m_positions));
 }
 
 QStringList Library::favList() const

@@ -1,5 +1,6 @@
 #include "prefs.h"
 
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -79,6 +80,38 @@ bool Prefs::boolean(const QString &key, bool fallback) const
     if (*s == QLatin1String("false") || *s == QLatin1String("0"))
         return false;
     return fallback;
+}
+
+std::optional<QJsonArray> Prefs::jsonArray(const QString &key) const
+{
+    const auto s = string(key);
+    if (!s)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(s->toUtf8());
+    if (!doc.isArray())
+        return std::nullopt;
+    return doc.array();
+}
+
+std::optional<QJsonObject> Prefs::jsonObject(const QString &key) const
+{
+    const auto s = string(key);
+    if (!s)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(s->toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+void Prefs::setJson(const QString &key, const QJsonArray &value)
+{
+    put(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+}
+
+void Prefs::setJson(const QString &key, const QJsonObject &value)
+{
+    put(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
 }
 
 void Prefs::put(const QString &key, const QString &text)

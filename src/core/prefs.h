@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QSettings>
@@ -26,11 +28,16 @@ public:
     std::optional<double> real(const QString &key) const;
     double real(const QString &key, double fallback) const;
     bool boolean(const QString &key, bool fallback) const;
+    // A list or map stored as JSON text; nothing when absent or not JSON.
+    std::optional<QJsonArray> jsonArray(const QString &key) const;
+    std::optional<QJsonObject> jsonObject(const QString &key) const;
 
     void setString(const QString &key, const QString &value);
     void setInteger(const QString &key, qint64 value);
     void setReal(const QString &key, double value);
     void setBool(const QString &key, bool value);
+    void setJson(const QString &key, const QJsonArray &value);
+    void setJson(const QString &key, const QJsonObject &value);
     void remove(const QString &key);
 
     // Keys that begin with `prefix`.

@@ -208,18 +208,16 @@ QCoro::Task<QList<PanelMessage>> PanelAPI::hello(PanelSession s, bool force)
     QJsonArray a;
     for (const PanelMessage &m : answer->second)
         a.append(m.toJson());
-    m_prefs->setString(key + QStringLiteral(".inbox"),
-                       QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    m_prefs->setJson(key + QStringLiteral(".inbox"), a);
     co_return answer->second;
 }
 
 QList<PanelMessage> PanelAPI::cachedInbox(const PanelSession &s) const
 {
-    const auto text = m_prefs->string(helloKey(s) + QStringLiteral(".inbox"));
-    if (!text)
+    const auto inbox = m_prefs->jsonArray(helloKey(s) + QStringLiteral(".inbox"));
+    if (!inbox)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    return decodeMessages(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue()).value_or(QList<PanelMessage>());
+    return decodeMessages(*inbox).value_or(QList<PanelMessage>());
 }
 
 QCoro::Task<void> PanelAPI::bye()
