@@ -58,8 +58,8 @@ QString RemoteConfig::cachePath() const
 std::optional<QByteArray> RemoteConfig::decrypt(QByteArrayView data, const QString &panelKey)
 {
     const QString text = QString::fromUtf8(data).trimmed();
-    const auto box = strictBase64(text.toLatin1());
-    if (!box || text.size() != text.toLatin1().size())
+    const auto box = strictBase64(text.toLatin1()); // anything outside Latin-1 is not base64 either
+    if (!box)
         return std::nullopt;
     const QByteArray key = Crypto::sha256(panelKey.toUtf8());
     return Crypto::open(key, *box);
