@@ -35,6 +35,22 @@ QVariant dateOrNull(const std::optional<QDateTime> &d)
 {
     return d ? QVariant(*d) : QVariant();
 }
+
+QVariantList messagesForQml(const QList<PanelMessage> &list)
+{
+    QVariantList out;
+    for (const PanelMessage &m : list)
+        out.append(m.toJson().toVariantMap());
+    return out;
+}
+
+QList<qint64> idList(const QVariantList &ids)
+{
+    QList<qint64> out;
+    for (const QVariant &v : ids)
+        out.append(v.toLongLong());
+    return out;
+}
 } // namespace
 
 QString Route::name() const
@@ -57,6 +73,7 @@ AppState::AppState(const Services &services, AppConfig app, QObject *parent)
     m_read = MessageBook::loadIds(m_s.prefs, ReadKey);
     m_deleted = MessageBook::loadIds(m_s.prefs, DeletedKey);
     connect(m_s.remote, &RemoteConfig::changed, this, &AppState::configChanged);
+    connect(m_s.remote, &RemoteConfig::changed, this, &AppState::messagesChanged);
     connect(m_s.accounts, &AccountStore::accountsChanged, this, &AppState::messagesChanged);
 }
 
@@ -542,10 +559,47 @@ QString AppState::sessionServerName() const
 
 QVariantList AppState::inboxForQml() const
 {
+    return messagesForQml(m_inbox);
+}
+
+
+QVariantList AppState::beforeForQml() const { return messagesForQml(beforeMessages()); }
+QVariantList AppState::afterForQml() const { return messagesForQml(afterMessages()); }
+
+QVariantList AppState::unseenIds(const QVariantList &ids) const
+{
     QVariantList out;
-    for (const PanelMessage &m : m_inbox)
-        out.append(m.toJson().toVariantMap());
+    for (qint64 id : idList(ids))
+        if (!m_seen.contains(id))
+            out.append(id);
     return out;
+}
+
+int AppState::unreadCount(const QVariantList &ids) const
+{
+    int n = 0;
+    for (qint64 id : idList(ids))
+        if (!m_read.contains(id))
+            ++n;
+    return n;
+}
+
+void AppState::markSeenIds(const QVariantList &ids) { markSeen(idList(ids)); }
+
+void AppState::markReadIds(const QVariantList &ids)
+{
+    for (qint64 id : idList(ids))
+        m_read.insert(id);
+    MessageBook::saveIds(m_s.prefs, ReadKey, m_read);
+    emit messagesChanged();
+}
+
+void AppState::clearMessageIds(const QVariantList &ids)
+{
+    for (qint64 id : idList(ids))
+        m_deleted.insert(id);
+    MessageBook::saveIds(m_s.prefs, DeletedKey, m_deleted);
+    emit messagesChanged();
 }
 
 QVariant AppState::expiredForQml() const

@@ -47,6 +47,10 @@ class AppState : public QObject
     Q_PROPERTY(QString waNumber READ waNumber NOTIFY configChanged)
     Q_PROPERTY(QString waPretty READ waPretty NOTIFY configChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    // The notices of the sign-in and accounts screens, and the messages after sign-in
+    // (maps with the message's JSON keys), with the ids already shown, read or deleted.
+    Q_PROPERTY(QVariantList beforeMessages READ beforeForQml NOTIFY messagesChanged)
+    Q_PROPERTY(QVariantList afterMessages READ afterForQml NOTIFY messagesChanged)
 
 public:
     struct Services
@@ -138,8 +142,15 @@ public:
     const QSet<qint64> &seenMsgs() const { return m_seen; }
     const QSet<qint64> &readMsgs() const { return m_read; }
     const QSet<qint64> &deletedMsgs() const { return m_deleted; }
-    bool soonShownToday() const;
-    void markSoonShown();
+    Q_INVOKABLE bool soonShownToday() const;
+    Q_INVOKABLE void markSoonShown();
+    // For QML, over lists of message ids.
+    Q_INVOKABLE QVariantList unseenIds(const QVariantList &ids) const;
+    Q_INVOKABLE int unreadCount(const QVariantList &ids) const;
+    Q_INVOKABLE void markSeenIds(const QVariantList &ids);
+    Q_INVOKABLE void markReadIds(const QVariantList &ids);
+    Q_INVOKABLE void clearMessageIds(const QVariantList &ids);
+    Q_INVOKABLE void deleteMessageId(qint64 id) { deleteMessage(id); }
 
     QString appVersion() const { return m_app.appVersion; }
 
@@ -178,6 +189,8 @@ private:
     QVariantMap sessionAccount() const;
     QString sessionServerName() const;
     QVariantList inboxForQml() const;
+    QVariantList beforeForQml() const;
+    QVariantList afterForQml() const;
     QVariant expiredForQml() const;
     QVariant waQrUserForQml() const;
 

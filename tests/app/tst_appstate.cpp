@@ -256,8 +256,18 @@ private slots:
             ids << m.id;
         QCOMPARE(ids, (QList<qint64>{201, 101, 103}));
         QCOMPARE(f->app.unread(f->app.afterMessages()), 3);
+        // What the screens see of the same list.
+        const QVariantList shown = f->app.property("afterMessages").toList();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.first().toMap().value("id").toLongLong(), 201);
+        QVariantList shownIds;
+        for (const QVariant &m : shown)
+            shownIds << m.toMap().value("id");
+        f->app.markSeenIds(shownIds.mid(0, 1));
+        QCOMPARE(f->app.unseenIds(shownIds).size(), 2);
         f->app.markRead(f->app.afterMessages());
         QCOMPARE(f->app.unread(f->app.afterMessages()), 0);
+        QCOMPARE(f->app.unreadCount(shownIds), 0);
         f->app.deleteMessage(101);
         QCOMPARE(f->app.afterMessages().size(), 2);
         QVERIFY(!f->app.soonShownToday());
