@@ -1,156 +1,121 @@
-// Reading the largest list answer a server sends: 100,000 movies of
-// get_vod_streams (about 33 MB, PHP-style "\/" escapes) into VodItem records,
-// with the client's reader (simdjson) and, for comparison, with QJsonDocument
-// doing the same tolerant work. Also the peak memory each adds while reading,
-// as a multiple of the body.
+// The catalog work of one large account (40,000 channels, 100,000 movies,
+// 20,000 series, as the sample operator generates them), by the client's
+// code and, for comparison, by QJsonDocument doing the same work:
+//
+// - ReadVod: the largest list answer (100,000 movies, about 33 MB with
+//   PHP-style "\/" escapes) read into records;
+// - CacheLoad: the account's three cached catalog files read from disk
+//   into catalogs, one after the other on one thread, as an attach does;
+// - Ingest/<section>: a download's work after the transfer: the categories
+//   and the list answer read into records and the catalog file written.
+//
+// Each reports seconds per run, and as counters the peak memory the work
+// adds (as a multiple of its input) and, for CacheLoad, the heap the loaded
+// catalogs hold as a multiple of their files' size. A summary at the end
+// sets the client against QJsonDocument.
 //
 //   bench_catalog [--benchmark_filter=...]
+#include "benchmemory.h"
 #include "iptvcatalog.h"
+#include "qtcatalog.h"
+#include "sectioncatalog.h"
+#include "storage.h"
 #include "xtreamclient.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <benchmark/benchmark.h>
-#include <cmath>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <array>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <malloc.h>
+#include <map>
 #include <string>
 
 namespace {
 
-const QByteArray &body()
+constexpr std::array<Section, 3> kSections{Section::Live, Section::Movies, Section::Series};
+
+// ---- the account's data ------------------------------------------------------------
+
+struct Account
 {
-    static const QByteArray b = [] {
+    std::array<QByteArray, 3> categories; // answers, per section
+    std::array<QByteArray, 3> lists;
+    QTemporaryDir dir;
+    std::array<QString, 3> files; // the cached catalogs
+    qint64 fileBytes = 0;
+    qint64 items = 0;
+};
+
+QByteArray categoriesAnswer(const IptvCatalog &c, Section s)
+{
+    switch (s) {
+    case Section::Live: return c.liveCategories();
+    case Section::Movies: return c.vodCategories();
+    case Section::Series: return c.seriesCategories();
+    }
+    return {};
+}
+
+QByteArray listAnswer(const IptvCatalog &c, Section s)
+{
+    switch (s) {
+    case Section::Live: return c.liveStreams();
+    case Section::Movies: return c.vodStreams();
+    case Section::Series: return c.seriesList();
+    }
+    return {};
+}
+
+const Account &account()
+{
+    static Account *const a = [] {
+        auto *out = new Account;
         CatalogStyle style;
         style.escapeSlashes = true;
-        CatalogSize size;
-        size.channels = 0;
-        size.series = 0;
-        size.movies = 100'000;
-        size.categories = 60;
-        return IptvCatalog(size, 1, QStringLiteral("http://127.0.0.1:8788"), style).vodStreams();
+        const IptvCatalog catalog(CatalogSize::large(), 1, QStringLiteral("http://127.0.0.1:8788"), style);
+        for (size_t i = 0; i < kSections.size(); ++i) {
+            const Section s = kSections[i];
+            out->categories[i] = categoriesAnswer(catalog, s);
+            out->lists[i] = listAnswer(catalog, s);
+            SectionCatalog c;
+            c.categories = *XtreamClient::readCategories(out->categories[i]);
+            switch (s) {
+            case Section::Live: c.live = *XtreamClient::readLive(out->lists[i]); break;
+            case Section::Movies: c.movies = *XtreamClient::readVod(out->lists[i]); break;
+            case Section::Series: c.series = *XtreamClient::readSeries(out->lists[i]); break;
+            }
+            c.updated = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+            out->items += c.itemCount();
+            const QByteArray file = c.toFile();
+            out->files[i] = ContentCache::path(out->dir.path(), QStringLiteral("s1_demo"), s);
+            if (!Storage::writeAtomic(out->files[i], file))
+                std::fprintf(stderr, "bench_catalog: cannot write the cache files\n");
+            out->fileBytes += file.size();
+        }
+        return out;
     }();
-    return b;
+    return *a;
 }
 
 // A private copy with room for the parser's padding, as the client's download
 // buffer has it.
-QByteArray freshBody()
+QByteArray fresh(const QByteArray &b)
 {
-    QByteArray b;
-    b.reserve(body().size() + 64);
-    b.append(body());
-    return b;
-}
-
-// ---- the same reading on QJsonDocument --------------------------------------------
-
-QString qtStr(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return {};
-    }
-}
-
-qint64 qtInt(const QJsonValue &v)
-{
-    double d = 0;
-    switch (v.type()) {
-    case QJsonValue::Double: d = v.toDouble(); break;
-    case QJsonValue::Bool: return v.toBool() ? 1 : 0;
-    case QJsonValue::String: {
-        const QString s = v.toString();
-        bool ok = false;
-        const qint64 i = s.toLongLong(&ok);
-        if (ok)
-            return i;
-        d = s.toDouble(&ok);
-        if (!ok)
-            return 0;
-        break;
-    }
-    default: return 0;
-    }
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        return 0;
-    return qint64(d);
-}
-
-std::optional<QList<VodItem>> readVodQt(QByteArray bytes)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    bytes = QByteArray();
-    if (!doc.isArray())
-        return std::nullopt;
-    const QJsonArray arr = doc.array();
-    QList<VodItem> out;
-    out.reserve(arr.size());
-    for (const QJsonValue &v : arr) {
-        if (!v.isObject())
-            return std::nullopt;
-        const QJsonObject o = v.toObject();
-        const qint64 id = qtInt(o.value(QLatin1String("stream_id")));
-        if (id <= 0)
-            continue;
-        QString ext = qtStr(o.value(QLatin1String("container_extension")));
-        if (ext.isEmpty())
-            ext = QStringLiteral("mp4");
-        out.append(VodItem{id, qtStr(o.value(QLatin1String("name"))), qtStr(o.value(QLatin1String("stream_icon"))),
-                           qtStr(o.value(QLatin1String("category_id"))), qtStr(o.value(QLatin1String("rating"))),
-                           std::move(ext), qtInt(o.value(QLatin1String("added")))});
-    }
-    if (!arr.isEmpty() && out.isEmpty())
-        return std::nullopt;
+    QByteArray out;
+    out.reserve(b.size() + 64);
+    out.append(b);
     return out;
 }
 
-// ---- peak memory ----------------------------------------------------------------------
-
-qint64 statusKb(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stoll(line.substr(std::strlen(field) + 1));
-    return -1;
-}
-
-// The most the resident set grows while `read` turns a fresh body into
-// records (the records included), in bytes; -1 when it cannot be measured.
-template <typename Read>
-qint64 peakAdded(Read read)
-{
-    QByteArray b = freshBody();
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5"; // resets the high-water mark
-    const qint64 before = statusKb("VmRSS:");
-    auto records = read(std::move(b));
-    const qint64 peak = statusKb("VmHWM:");
-    benchmark::DoNotOptimize(records);
-    if (before < 0 || peak < 0)
-        return -1;
-    return (peak - before) * 1024;
-}
+// ---- ReadVod ----------------------------------------------------------------------
 
 template <typename Read>
-void readBenchmark(benchmark::State &state, Read read)
+void readVod(benchmark::State &state, Read read)
 {
+    const QByteArray &body = account().lists[1];
     qint64 items = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QByteArray b = freshBody();
+        QByteArray b = fresh(body);
         state.ResumeTiming();
         auto list = read(std::move(b));
         state.PauseTiming();
@@ -161,29 +126,226 @@ void readBenchmark(benchmark::State &state, Read read)
         list.reset();
         state.ResumeTiming();
     }
-    const qint64 added = peakAdded(read);
+    const auto mem = BenchMemory::measure([&] { return fresh(body); }, read);
     state.counters["items"] = double(items);
-    state.counters["body_MB"] = double(body().size()) / 1e6;
-    state.counters["peak_added_MB"] = double(added) / 1e6;
-    state.counters["peak_x_body"] = double(added) / double(body().size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * body().size());
+    state.counters["body_MB"] = double(body.size()) / 1e6;
+    state.counters["peak_added_MB"] = double(mem.peakAdded) / 1e6;
+    state.counters["peak_x_body"] = double(mem.peakAdded) / double(body.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 
-void BM_ReadVod_Client(benchmark::State &state)
+void BM_ReadVod_Client(benchmark::State &state) { readVod(state, &XtreamClient::readVod); }
+void BM_ReadVod_QJsonDocument(benchmark::State &state) { readVod(state, &QtCatalog::readVod); }
+
+// ---- CacheLoad --------------------------------------------------------------------
+
+using Loaded = std::array<std::optional<SectionCatalog>, 3>;
+
+template <typename FromFile>
+Loaded loadAll(FromFile fromFile)
 {
-    readBenchmark(state, &XtreamClient::readVod);
+    Loaded out;
+    for (size_t i = 0; i < kSections.size(); ++i) {
+        auto bytes = Storage::readFile(account().files[i]);
+        if (bytes)
+            out[i] = fromFile(std::move(*bytes));
+    }
+    return out;
 }
 
-void BM_ReadVod_QJsonDocument(benchmark::State &state)
+template <typename FromFile>
+void cacheLoad(benchmark::State &state, FromFile fromFile)
 {
-    readBenchmark(state, &readVodQt);
+    const Account &a = account();
+    qint64 items = 0;
+    for (auto _ : state) {
+        Loaded loaded = loadAll(fromFile);
+        state.PauseTiming();
+        items = 0;
+        for (const auto &c : loaded) {
+            if (!c)
+                state.SkipWithError("a cached catalog did not read");
+            else
+                items += c->itemCount();
+        }
+        loaded = {};
+        state.ResumeTiming();
+    }
+    const auto mem = BenchMemory::measure([] { return 0; }, [&](int) { return loadAll(fromFile); });
+    state.counters["items"] = double(items);
+    state.counters["files_MB"] = double(a.fileBytes) / 1e6;
+    state.counters["held_MB"] = double(mem.held) / 1e6;
+    state.counters["held_x_files"] = double(mem.held) / double(a.fileBytes);
+    state.counters["peak_added_MB"] = double(mem.peakAdded) / 1e6;
+    state.counters["peak_x_files"] = double(mem.peakAdded) / double(a.fileBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * a.fileBytes);
 }
 
-// Each benchmark reads the whole answer once per iteration; the reports
-// show seconds per read.
+void BM_CacheLoad_Client(benchmark::State &state) { cacheLoad(state, &SectionCatalog::fromFile); }
+void BM_CacheLoad_QJsonDocument(benchmark::State &state) { cacheLoad(state, &QtCatalog::fromFile); }
+
+// ---- Ingest -----------------------------------------------------------------------
+
+struct Reader
+{
+    std::optional<QList<Category>> (*categories)(QByteArray);
+    std::optional<QList<LiveChannel>> (*live)(QByteArray);
+    std::optional<QList<VodItem>> (*movies)(QByteArray);
+    std::optional<QList<SeriesItem>> (*series)(QByteArray);
+    QByteArray (*toFile)(const SectionCatalog &);
+};
+
+const Reader kClient{&XtreamClient::readCategories, &XtreamClient::readLive, &XtreamClient::readVod,
+                     &XtreamClient::readSeries, [](const SectionCatalog &c) { return c.toFile(); }};
+const Reader kQt{&QtCatalog::readCategories, &QtCatalog::readLive, &QtCatalog::readVod, &QtCatalog::readSeries,
+                 &QtCatalog::toFile};
+
+// What a download does once both answers are in; the catalog's size, 0 on failure.
+qint64 ingest(const Reader &r, Section s, QByteArray categories, QByteArray list, const QString &path)
+{
+    SectionCatalog c;
+    auto cats = r.categories(std::move(categories));
+    if (!cats)
+        return 0;
+    c.categories = std::move(*cats);
+    bool ok = false;
+    switch (s) {
+    case Section::Live:
+        if (auto l = r.live(std::move(list)); (ok = bool(l)))
+            c.live = std::move(*l);
+        break;
+    case Section::Movies:
+        if (auto l = r.movies(std::move(list)); (ok = bool(l)))
+            c.movies = std::move(*l);
+        break;
+    case Section::Series:
+        if (auto l = r.series(std::move(list)); (ok = bool(l)))
+            c.series = std::move(*l);
+        break;
+    }
+    if (!ok)
+        return 0;
+    c.updated = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    if (!Storage::writeAtomic(path, r.toFile(c)))
+        return 0;
+    return c.itemCount();
+}
+
+void BM_Ingest(benchmark::State &state, const Reader *reader, Section s)
+{
+    const Account &a = account();
+    const size_t i = size_t(s == Section::Live ? 0 : s == Section::Movies ? 1 : 2);
+    const QString path = a.dir.filePath(QStringLiteral("ingest_") + sectionName(s) + QStringLiteral(".json"));
+    qint64 items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray cats = fresh(a.categories[i]);
+        QByteArray list = fresh(a.lists[i]);
+        state.ResumeTiming();
+        items = ingest(*reader, s, std::move(cats), std::move(list), path);
+        if (!items)
+            state.SkipWithError("the answers did not make a catalog");
+    }
+    const qint64 answers = a.categories[i].size() + a.lists[i].size();
+    const auto mem = BenchMemory::measure([&] { return std::pair{fresh(a.categories[i]), fresh(a.lists[i])}; },
+                                          [&](std::pair<QByteArray, QByteArray> in) {
+                                              return ingest(*reader, s, std::move(in.first), std::move(in.second),
+                                                            path);
+                                          });
+    state.counters["items"] = double(items);
+    state.counters["answers_MB"] = double(answers) / 1e6;
+    state.counters["peak_added_MB"] = double(mem.peakAdded) / 1e6;
+    state.counters["peak_x_answers"] = double(mem.peakAdded) / double(answers);
+    state.SetBytesProcessed(int64_t(state.iterations()) * answers);
+}
+
 BENCHMARK(BM_ReadVod_Client)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadVod_QJsonDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CacheLoad_Client)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CacheLoad_QJsonDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Ingest, live_Client, &kClient, Section::Live)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Ingest, live_QJsonDocument, &kQt, Section::Live)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Ingest, movies_Client, &kClient, Section::Movies)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Ingest, movies_QJsonDocument, &kQt, Section::Movies)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Ingest, series_Client, &kClient, Section::Series)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Ingest, series_QJsonDocument, &kQt, Section::Series)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// ---- summary ----------------------------------------------------------------------
+
+// The console report, keeping each run's seconds and counters for the summary.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    struct Result
+    {
+        double realSecs = 0;
+        double cpuSecs = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Result> results;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
+                continue;
+            Result r;
+            r.realSecs = run.real_accumulated_time / double(run.iterations);
+            r.cpuSecs = run.cpu_accumulated_time / double(run.iterations);
+            for (const auto &[name, counter] : run.counters)
+                r.counters[name] = counter.value;
+            // Keyed by the name without its "/min_time:…" and similar suffixes.
+            std::string name = run.benchmark_name();
+            if (const auto cut = name.find("/min_time:"); cut != std::string::npos)
+                name.erase(cut);
+            results[name] = r;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void summary(const Reporter &rep)
+{
+    const auto pair = [&](const std::string &label, const std::string &client, const std::string &qt) {
+        const auto c = rep.results.find(client);
+        const auto q = rep.results.find(qt);
+        if (c == rep.results.end() || q == rep.results.end())
+            return;
+        std::printf("%-18s client %7.3f s (cpu %7.3f s)   QJsonDocument %7.3f s (cpu %7.3f s)   %5.1fx faster\n",
+                    label.c_str(), c->second.realSecs, c->second.cpuSecs, q->second.realSecs, q->second.cpuSecs,
+                    q->second.cpuSecs / c->second.cpuSecs);
+    };
+    std::printf("\nsummary (seconds per run, one thread)\n");
+    pair("read 100k movies", "BM_ReadVod_Client", "BM_ReadVod_QJsonDocument");
+    pair("cache load (3)", "BM_CacheLoad_Client", "BM_CacheLoad_QJsonDocument");
+    for (const char *s : {"live", "movies", "series"})
+        pair(std::string("ingest ") + s, std::string("BM_Ingest/") + s + "_Client",
+             std::string("BM_Ingest/") + s + "_QJsonDocument");
+    for (const char *who : {"Client", "QJsonDocument"}) {
+        const auto it = rep.results.find(std::string("BM_CacheLoad_") + who);
+        if (it == rep.results.end())
+            continue;
+        const auto &k = it->second.counters;
+        std::printf("cache load memory, %-13s: catalogs hold %.1f MB = %.2fx their files (%.1f MB); peak +%.1f MB\n",
+                    who, k.at("held_MB"), k.at("held_x_files"), k.at("files_MB"), k.at("peak_added_MB"));
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    account(); // made once, outside every measure
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    summary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,41 +2,269 @@
 
 #include "jsondoc.h"
 
+#include <QStringDecoder>
+#include <array>
+#include <cstring>
 #include <simdjson.h>
+#include <vector>
 
 using simdjson::dom::element;
 using simdjson::dom::object;
 
 namespace {
 
-// Strict field readers of the catalog file: the key must be there with
-// exactly this JSON type.
-bool getText(const object &o, std::string_view key, QString &out)
+// What reading a long list keeps from record to record, so that a catalog of
+// 100,000 records takes little more memory than its file:
+// - texts that repeat across the list (category ids, ratings, extensions,
+//   years) are made once and shared by the records;
+// - a record's other texts (name, image address, plot…) share one block of
+//   memory instead of one allocation each. They are ordinary implicitly
+//   shared strings of that block: each holds a reference, a change to one
+//   detaches it, and the block goes when the last of them goes.
+class ListContext
 {
-    std::string_view sv;
-    if (o.at_key(key).get_string().get(sv) != simdjson::SUCCESS)
-        return false;
-    out = QString::fromUtf8(sv.data(), qsizetype(sv.size()));
-    return true;
-}
+public:
+    QString pooled(std::string_view sv)
+    {
+        if (sv.empty())
+            return QString();
+        if (sv.size() > kLongest)
+            return fromUtf8(sv);
+        quint64 w[2] = {0, 0};
+        std::memcpy(w, sv.data(), sv.size());
+        const quint64 h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull) ^ sv.size()) * 0xBF58476D1CE4E5B9ull;
+        for (size_t i = size_t(h >> 32) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            Slot &slot = m_pool[i];
+            if (slot.text.isNull()) {
+                if (m_pooled == kMaxPooled)
+                    return fromUtf8(sv);
+                ++m_pooled;
+                slot = Slot{w[0], w[1], sv.size(), fromUtf8(sv)};
+                return slot.text;
+            }
+            if (slot.a == w[0] && slot.b == w[1] && slot.size == sv.size())
+                return slot.text;
+        }
+    }
 
-bool getInt(const object &o, std::string_view key, qint64 &out)
-{
-    int64_t v = 0;
-    if (o.at_key(key).get_int64().get(v) != simdjson::SUCCESS)
-        return false;
-    out = v;
-    return true;
-}
+    // Makes the texts in one block. Empty texts take no memory at all.
+    template <size_t N>
+    void pack(const std::array<std::string_view, N> &views, const std::array<QString *, N> &outs)
+    {
+        qsizetype total = 0;
+        size_t nonEmpty = 0;
+        for (std::string_view sv : views) {
+            if (!sv.empty()) {
+                total += qsizetype(sv.size()) + 1; // a UTF-8 byte gives at most one UTF-16 unit
+                ++nonEmpty;
+            }
+        }
+        auto block = nonEmpty > 1 ? QTypedArrayData<char16_t>::allocate(total)
+                                  : QPair<QTypedArrayData<char16_t> *, char16_t *>(nullptr, nullptr);
+        if (!block.first) {
+            for (size_t i = 0; i < N; ++i)
+                *outs[i] = fromUtf8(views[i]);
+            return;
+        }
+        char16_t *p = block.second;
+        bool first = true;
+        for (size_t i = 0; i < N; ++i) {
+            if (views[i].empty()) {
+                *outs[i] = QString();
+                continue;
+            }
+            char16_t *end = decode(p, views[i]);
+            *end = 0; // a QString's text ends in a null, as Qt's own code expects
+            if (!first)
+                block.first->ref();
+            first = false;
+            *outs[i] = QString(QString::DataPointer(block.first, p, end - p));
+            p = end + 1;
+        }
+    }
 
-bool getBool(const object &o, std::string_view key, bool &out)
+    static QString fromUtf8(std::string_view sv) { return QString::fromUtf8(sv.data(), qsizetype(sv.size())); }
+
+private:
+    char16_t *decode(char16_t *out, std::string_view sv)
+    {
+        const auto *in = reinterpret_cast<const unsigned char *>(sv.data());
+        const auto *end = in + sv.size();
+        for (; in < end && *in < 0x80; ++in)
+            *out++ = char16_t(*in);
+        if (in == end)
+            return out;
+        const QByteArrayView rest(reinterpret_cast<const char *>(in), end - in);
+        return reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), rest));
+    }
+
+    // Open addressing over the texts' bytes, at most 16, kept as two words.
+    // Empty texts are never pooled (they take no memory), so a null text
+    // marks a free slot.
+    struct Slot
+    {
+        quint64 a = 0;
+        quint64 b = 0;
+        size_t size = 0;
+        QString text;
+    };
+    static constexpr size_t kLongest = 16;
+    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kMaxPooled = kSlots / 2;
+    std::vector<Slot> m_pool = std::vector<Slot>(kSlots);
+    size_t m_pooled = 0;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
+
+// The wanted fields of one object of the catalog file, in one pass over its
+// keys (a lookup per key would walk the object each time). The first of
+// repeated keys counts; unknown keys are passed over. Reading is strict: a
+// missing key or a value of another JSON type fails the record.
+template <size_t N>
+class Picked
 {
-    return o.at_key(key).get_bool().get(out) == simdjson::SUCCESS;
-}
+public:
+    Picked(const object &o, const std::array<std::string_view, N> &keys)
+    {
+        size_t next = 0; // keys come in the order they are written, so try that one first
+        for (auto field : o) {
+            if (next < N && !m_found[next] && field.key == keys[next]) {
+                take(next++, field.value);
+                continue;
+            }
+            for (size_t i = 0; i < N; ++i) {
+                if (!m_found[i] && field.key == keys[i]) {
+                    take(i, field.value);
+                    next = i + 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    bool has(size_t i) const { return m_found[i]; }
+    element value(size_t i) const { return m_value[i]; }
+    bool view(size_t i, std::string_view &out) const
+    {
+        return m_found[i] && m_value[i].get_string().get(out) == simdjson::SUCCESS;
+    }
+    bool text(size_t i, QString &out) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = ListContext::fromUtf8(sv);
+        return true;
+    }
+    bool pooled(size_t i, QString &out, ListContext *ctx) const
+    {
+        if (!ctx)
+            return text(i, out);
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = ctx->pooled(sv);
+        return true;
+    }
+    // The texts of `fields` made in one block (with a context) or one by one.
+    template <size_t M>
+    bool own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, ListContext *ctx) const
+    {
+        std::array<std::string_view, M> views;
+        for (size_t k = 0; k < M; ++k)
+            if (!view(fields[k], views[k]))
+                return false;
+        if (ctx) {
+            ctx->pack(views, outs);
+        } else {
+            for (size_t k = 0; k < M; ++k)
+                *outs[k] = ListContext::fromUtf8(views[k]);
+        }
+        return true;
+    }
+    bool integer(size_t i, qint64 &out) const
+    {
+        int64_t v = 0;
+        if (!m_found[i] || m_value[i].get_int64().get(v) != simdjson::SUCCESS)
+            return false;
+        out = v;
+        return true;
+    }
+    bool boolean(size_t i, bool &out) const
+    {
+        return m_found[i] && m_value[i].get_bool().get(out) == simdjson::SUCCESS;
+    }
+
+private:
+    void take(size_t i, element v)
+    {
+        m_value[i] = v;
+        m_found[i] = true;
+    }
+
+    std::array<element, N> m_value{};
+    std::array<bool, N> m_found{};
+};
 
 bool asObject(element v, object &o)
 {
     return v.get_object().get(o) == simdjson::SUCCESS;
+}
+
+// ---- strict record readers ----------------------------------------------------
+
+// Each reads one record's fields; with a context (a long list) the texts are
+// shared and packed as described there.
+bool readRecord(const object &o, Category &c, ListContext *ctx)
+{
+    static constexpr std::array<std::string_view, 2> keys{"id", "name"};
+    const Picked<2> f(o, keys);
+    return f.pooled(0, c.id, ctx) && f.text(1, c.name);
+}
+
+bool readRecord(const object &o, LiveChannel &c, ListContext *ctx)
+{
+    static constexpr std::array<std::string_view, 7> keys{"id",         "num",   "name",      "icon",
+                                                          "categoryId", "epgId", "hasArchive"};
+    const Picked<7> f(o, keys);
+    return f.integer(0, c.id) && f.integer(1, c.num) && f.own<3>({2, 3, 5}, {&c.name, &c.icon, &c.epgId}, ctx)
+           && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
+}
+
+bool readRecord(const object &o, VodItem &c, ListContext *ctx)
+{
+    static constexpr std::array<std::string_view, 7> keys{"id", "name", "icon", "categoryId", "rating", "ext", "added"};
+    const Picked<7> f(o, keys);
+    return f.integer(0, c.id) && f.own<2>({1, 2}, {&c.name, &c.icon}, ctx) && f.pooled(3, c.categoryId, ctx)
+           && f.pooled(4, c.rating, ctx) && f.pooled(5, c.ext, ctx) && f.integer(6, c.added);
+}
+
+bool readRecord(const object &o, SeriesItem &c, ListContext *ctx)
+{
+    static constexpr std::array<std::string_view, 8> keys{"id",     "name", "cover", "categoryId",
+                                                          "rating", "plot", "year",  "added"};
+    const Picked<8> f(o, keys);
+    if (!f.integer(0, c.id) || !f.own<3>({1, 2, 5}, {&c.name, &c.cover, &c.plot}, ctx)
+        || !f.pooled(3, c.categoryId, ctx) || !f.pooled(4, c.rating, ctx) || !f.pooled(6, c.year, ctx))
+        return false;
+    // `added` may be missing or null.
+    if (f.has(7) && !f.value(7).is_null()) {
+        qint64 n = 0;
+        if (!f.integer(7, n))
+            return false;
+        c.added = n;
+    }
+    return true;
+}
+
+template <typename T>
+std::optional<T> readOne(element v)
+{
+    object o;
+    T c;
+    if (!asObject(v, o) || !readRecord(o, c, nullptr))
+        return std::nullopt;
+    return c;
 }
 
 template <typename T>
@@ -47,11 +275,13 @@ std::optional<QList<T>> readList(element v)
         return std::nullopt;
     QList<T> out;
     out.reserve(qsizetype(arr.size()));
+    ListContext ctx;
     for (element e : arr) {
-        auto item = T::fromJson(e);
-        if (!item)
+        object o;
+        T item;
+        if (!asObject(e, o) || !readRecord(o, item, &ctx))
             return std::nullopt;
-        out.append(std::move(*item));
+        out.append(std::move(item));
     }
     return out;
 }
@@ -98,14 +328,7 @@ void Category::writeJson(QByteArray &out) const
     out.append('}');
 }
 
-std::optional<Category> Category::fromJson(element v)
-{
-    object o;
-    Category c;
-    if (!asObject(v, o) || !getText(o, "id", c.id) || !getText(o, "name", c.name))
-        return std::nullopt;
-    return c;
-}
+std::optional<Category> Category::fromJson(element v) { return readOne<Category>(v); }
 
 std::optional<QList<Category>> Category::listFromJson(element v) { return readList<Category>(v); }
 void Category::writeList(QByteArray &out, const QList<Category> &list) { ::writeList(out, list); }
@@ -124,17 +347,7 @@ void LiveChannel::writeJson(QByteArray &out) const
     out.append(hasArchive ? ",\"hasArchive\":true}" : ",\"hasArchive\":false}");
 }
 
-std::optional<LiveChannel> LiveChannel::fromJson(element v)
-{
-    object o;
-    LiveChannel c;
-    if (!asObject(v, o) || !getInt(o, "id", c.id) || !getInt(o, "num", c.num)
-        || !getText(o, "name", c.name) || !getText(o, "icon", c.icon)
-        || !getText(o, "categoryId", c.categoryId) || !getText(o, "epgId", c.epgId)
-        || !getBool(o, "hasArchive", c.hasArchive))
-        return std::nullopt;
-    return c;
-}
+std::optional<LiveChannel> LiveChannel::fromJson(element v) { return readOne<LiveChannel>(v); }
 
 std::optional<QList<LiveChannel>> LiveChannel::listFromJson(element v) { return readList<LiveChannel>(v); }
 void LiveChannel::writeList(QByteArray &out, const QList<LiveChannel> &list) { ::writeList(out, list); }
@@ -154,16 +367,7 @@ void VodItem::writeJson(QByteArray &out) const
     out.append('}');
 }
 
-std::optional<VodItem> VodItem::fromJson(element v)
-{
-    object o;
-    VodItem c;
-    if (!asObject(v, o) || !getInt(o, "id", c.id) || !getText(o, "name", c.name)
-        || !getText(o, "icon", c.icon) || !getText(o, "categoryId", c.categoryId)
-        || !getText(o, "rating", c.rating) || !getText(o, "ext", c.ext) || !getInt(o, "added", c.added))
-        return std::nullopt;
-    return c;
-}
+std::optional<VodItem> VodItem::fromJson(element v) { return readOne<VodItem>(v); }
 
 std::optional<QList<VodItem>> VodItem::listFromJson(element v) { return readList<VodItem>(v); }
 void VodItem::writeList(QByteArray &out, const QList<VodItem> &list) { ::writeList(out, list); }
@@ -185,23 +389,7 @@ void SeriesItem::writeJson(QByteArray &out) const
     out.append('}');
 }
 
-std::optional<SeriesItem> SeriesItem::fromJson(element v)
-{
-    object o;
-    SeriesItem c;
-    if (!asObject(v, o) || !getInt(o, "id", c.id) || !getText(o, "name", c.name)
-        || !getText(o, "cover", c.cover) || !getText(o, "categoryId", c.categoryId)
-        || !getText(o, "rating", c.rating) || !getText(o, "plot", c.plot) || !getText(o, "year", c.year))
-        return std::nullopt;
-    element added;
-    if (o.at_key("added").get(added) == simdjson::SUCCESS && !added.is_null()) {
-        int64_t n = 0;
-        if (added.get_int64().get(n) != simdjson::SUCCESS)
-            return std::nullopt;
-        c.added = n;
-    }
-    return c;
-}
+std::optional<SeriesItem> SeriesItem::fromJson(element v) { return readOne<SeriesItem>(v); }
 
 std::optional<QList<SeriesItem>> SeriesItem::listFromJson(element v) { return readList<SeriesItem>(v); }
 void SeriesItem::writeList(QByteArray &out, const QList<SeriesItem> &list) { ::writeList(out, list); }

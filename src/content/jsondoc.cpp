@@ -222,6 +222,84 @@ JsonDoc::SliceResult JsonDoc::forEachSlice(QByteArray &body,
     return SliceResult::read;
 }
 
+namespace {
+
+qsizetype skipBlanks(const char *data, qsizetype i, qsizetype end)
+{
+    while (i < end && isBlank(data[i]))
+        ++i;
+    return i;
+}
+
+// The first place in [from, to) where an array of objects may end: a ']'
+// after a '}' and before a ',' or '}' (blanks allowed). It may also lie
+// inside a string; the slice that ends there then does not parse.
+qsizetype nextArrayEnd(const char *data, qsizetype from, qsizetype to, qsizetype size)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const char *bracket = static_cast<const char *>(std::memchr(data + i, ']', size_t(to - i)));
+        if (!bracket)
+            return -1;
+        i = bracket - data;
+        qsizetype before = i - 1;
+        while (before > from && isBlank(data[before]))
+            --before;
+        const qsizetype after = skipBlanks(data, i + 1, size);
+        if (data[before] == '}' && after < size && (data[after] == ',' || data[after] == '}'))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+JsonDoc::SliceResult JsonDoc::forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close,
+                                             const std::function<bool(simdjson::dom::element)> &slice,
+                                             qsizetype sliceBytes)
+{
+    const qsizetype size = body.size();
+    if (open < 0 || open >= size || body.at(open) != '[')
+        return SliceResult::unreadable;
+    const qsizetype first = skipBlanks(body.constData(), open + 1, size);
+    if (first < size && body.at(first) == ']') {
+        close = first;
+        return SliceResult::read;
+    }
+
+    body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    char *data = body.data();
+    simdjson::dom::parser parser;
+    simdjson::dom::document doc; // reused: sized for the largest slice
+    qsizetype start = open;      // the array's '[', or the comma before the slice
+    for (;;) {
+        // The slice ends at the first separator past its size, or earlier
+        // where the array ends.
+        const qsizetype split = nextSplit(data, qMin(start + qMax<qsizetype>(sliceBytes, 1), size), size);
+        const qsizetype end = nextArrayEnd(data, start + 1, split < 0 ? size : split, size);
+        if (end < 0 && split < 0)
+            return SliceResult::unreadable;
+        const bool last = end >= 0;
+        const qsizetype stop = last ? end : split;
+        const char opening = data[start];
+        const char closing = data[stop];
+        data[start] = '[';
+        data[stop] = ']';
+        simdjson::dom::element root;
+        const auto error = parser.parse_into_document(doc, data + start, size_t(stop - start + 1), false).get(root);
+        data[start] = opening;
+        data[stop] = closing;
+        if (error != simdjson::SUCCESS || !root.is_array())
+            return SliceResult::unreadable;
+        if (!slice(root))
+            return SliceResult::stopped;
+        if (last) {
+            close = stop;
+            return SliceResult::read;
+        }
+        start = stop;
+    }
+}
+
 simdjson::dom::element JsonDoc::root() const
 {
     return m_doc->root();

@@ -5,6 +5,8 @@
 #include "savedaccount.h"
 
 #include <QFile>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <simdjson.h>
 
@@ -34,8 +36,157 @@ QByteArray SectionCatalog::toFile() const
     return out;
 }
 
+namespace {
+
+// "updated": seconds since the reference date, or null. False for any other value.
+bool readUpdated(simdjson::dom::element upd, SectionCatalog &c)
+{
+    if (upd.is_null())
+        return true;
+    double secs = 0;
+    if (upd.is_int64())
+        secs = double(int64_t(upd));
+    else if (upd.is_uint64())
+        secs = double(uint64_t(upd));
+    else if (upd.is_double())
+        secs = double(upd);
+    else
+        return false;
+    c.updated = ReferenceDate::fromSeconds(secs);
+    return c.updated.has_value();
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+enum class Outcome { read, bad, unsure };
+
+// One of the four lists, slice by slice; the slices' lists are joined once
+// their count is known.
+template <typename T>
+JsonDoc::SliceResult readList(QByteArray &bytes, qsizetype open, qsizetype &close, QList<T> &out)
+{
+    QList<QList<T>> parts;
+    qsizetype count = 0;
+    const auto result = JsonDoc::forEachSliceAt(bytes, open, close, [&](simdjson::dom::element arr) {
+        auto part = T::listFromJson(arr);
+        if (!part)
+            return false;
+        count += part->size();
+        parts.append(std::move(*part));
+        return true;
+    });
+    if (result != JsonDoc::SliceResult::read)
+        return result;
+    if (parts.size() == 1) {
+        out = std::move(parts.first());
+        return result;
+    }
+    out.reserve(count);
+    for (QList<T> &part : parts) {
+        out.append(std::move(part));
+        part = QList<T>();
+    }
+    return result;
+}
+
+// The file as this program writes it, read list by list and each list slice
+// by slice: a 100,000-movie file never has to be parsed whole, which would
+// take about 2.4 times its size on top of the records. Any other shape
+// (unknown or repeated keys, escapes in keys, a list that does not slice)
+// is `unsure`, and the caller reads the whole document instead; `bad` when
+// an element of a list does not read, which fails the file in any case.
+Outcome readSliced(QByteArray &bytes, SectionCatalog &c)
+{
+    static constexpr std::array<std::string_view, 4> lists{"categories", "live", "movies", "series"};
+    std::array<bool, 4> seen{};
+    bool seenUpdated = false;
+    const qsizetype size = bytes.size();
+    const auto skip = [&](qsizetype i) {
+        while (i < size && isBlank(bytes.at(i)))
+            ++i;
+        return i;
+    };
+    qsizetype i = skip(0);
+    if (i >= size || bytes.at(i) != '{')
+        return Outcome::unsure;
+    i = skip(i + 1);
+    for (;;) {
+        if (i >= size || bytes.at(i) != '"')
+            return Outcome::unsure;
+        const qsizetype keyEnd = bytes.indexOf('"', i + 1);
+        if (keyEnd < 0)
+            return Outcome::unsure;
+        const std::string_view key(bytes.constData() + i + 1, size_t(keyEnd - i - 1));
+        if (key.find('\\') != std::string_view::npos)
+            return Outcome::unsure;
+        i = skip(keyEnd + 1);
+        if (i >= size || bytes.at(i) != ':')
+            return Outcome::unsure;
+        i = skip(i + 1);
+        if (i >= size)
+            return Outcome::unsure;
+
+        const auto list = std::find(lists.begin(), lists.end(), key);
+        if (list != lists.end()) {
+            const size_t n = size_t(list - lists.begin());
+            if (seen[n] || bytes.at(i) != '[')
+                return Outcome::unsure;
+            seen[n] = true;
+            qsizetype close = -1;
+            JsonDoc::SliceResult r = JsonDoc::SliceResult::unreadable;
+            switch (n) {
+            case 0: r = readList(bytes, i, close, c.categories); break;
+            case 1: r = readList(bytes, i, close, c.live); break;
+            case 2: r = readList(bytes, i, close, c.movies); break;
+            case 3: r = readList(bytes, i, close, c.series); break;
+            }
+            if (r == JsonDoc::SliceResult::stopped)
+                return Outcome::bad;
+            if (r != JsonDoc::SliceResult::read)
+                return Outcome::unsure;
+            i = close + 1;
+        } else if (key == "updated" && !seenUpdated) {
+            seenUpdated = true;
+            qsizetype end = i;
+            while (end < size && !isBlank(bytes.at(end)) && bytes.at(end) != ',' && bytes.at(end) != '}')
+                ++end;
+            auto value = JsonDoc::parse(bytes.mid(i, end - i));
+            if (!value || !readUpdated(value->root(), c))
+                return Outcome::unsure;
+            i = end;
+        } else {
+            return Outcome::unsure;
+        }
+
+        i = skip(i);
+        if (i < size && bytes.at(i) == ',') {
+            i = skip(i + 1);
+            continue;
+        }
+        if (i < size && bytes.at(i) == '}')
+            break;
+        return Outcome::unsure;
+    }
+    if (skip(i + 1) != size || std::find(seen.begin(), seen.end(), false) != seen.end())
+        return Outcome::unsure;
+    return Outcome::read;
+}
+
+} // namespace
+
 std::optional<SectionCatalog> SectionCatalog::fromFile(QByteArray bytes)
 {
+    {
+        SectionCatalog c;
+        switch (readSliced(bytes, c)) {
+        case Outcome::read: return c;
+        case Outcome::bad: return std::nullopt;
+        case Outcome::unsure: break;
+        }
+    }
     auto doc = JsonDoc::parse(std::move(bytes));
     if (!doc)
         return std::nullopt;
@@ -58,20 +209,8 @@ std::optional<SectionCatalog> SectionCatalog::fromFile(QByteArray bytes)
     c.movies = std::move(*mo);
     c.series = std::move(*se);
     simdjson::dom::element upd;
-    if (!obj["updated"].get(upd) && !upd.is_null()) {
-        double secs = 0;
-        if (upd.is_int64())
-            secs = double(int64_t(upd));
-        else if (upd.is_uint64())
-            secs = double(uint64_t(upd));
-        else if (upd.is_double())
-            secs = double(upd);
-        else
-            return std::nullopt;
-        c.updated = ReferenceDate::fromSeconds(secs);
-        if (!c.updated)
-            return std::nullopt;
-    }
+    if (!obj["updated"].get(upd) && !readUpdated(upd, c))
+        return std::nullopt;
     return c;
 }
 

@@ -2,8 +2,52 @@
 #include "savedaccount.h"
 #include "sectioncatalog.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A catalog whose lists are larger than the slices a file is read in, with
+// texts that repeat (category ids, ratings, extensions, years) and texts of
+// their own (names, addresses, plots), some of them empty or not ASCII.
+SectionCatalog bigCatalog()
+{
+    SectionCatalog c;
+    for (int i = 0; i < 40; ++i)
+        c.categories.append({QString::number(1000 + i), QStringLiteral("Categoría %1").arg(i)});
+    for (int i = 0; i < 15000; ++i) {
+        const QString cat = QString::number(1000 + i % 40);
+        c.live.append({i + 1, i + 1, QStringLiteral("Canal %1 ñ").arg(i), QStringLiteral("http://img.example/live/%1.png").arg(i),
+                       cat, i % 5 ? QStringLiteral("canal%1.es").arg(i) : QString(), i % 3 == 0});
+        c.series.append({i + 1, QStringLiteral("Serie «%1»").arg(i), QStringLiteral("http://img.example/s/%1.jpg").arg(i), cat,
+                         QString::number(i % 10), i % 7 ? QStringLiteral("Una historia\n \"%1\" 🎬").arg(i) : QString(),
+                         QString::number(1990 + i % 30), i % 4 ? std::optional<qint64>(1600000000 + i) : std::nullopt});
+    }
+    for (int i = 0; i < 30000; ++i)
+        c.movies.append({1000000 + i, QStringLiteral("Película %1").arg(i),
+                         i % 9 ? QStringLiteral("http://img.example/vod/%1.jpg").arg(i) : QString(),
+                         QString::number(1000 + i % 40), QStringLiteral("%1.%2").arg(i % 10).arg(i % 7), i % 2 ? "mkv" : "mp4",
+                         1600000000 + i});
+    c.updated = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    return c;
+}
+
+QByteArray lists(const SectionCatalog &c)
+{
+    QByteArray out;
+    out += "\"categories\":";
+    Category::writeList(out, c.categories);
+    out += ",\"live\":";
+    LiveChannel::writeList(out, c.live);
+    out += ",\"movies\":";
+    VodItem::writeList(out, c.movies);
+    out += ",\"series\":";
+    SeriesItem::writeList(out, c.series);
+    return out;
+}
+
+} // namespace
 
 class TestSectionCatalog : public QObject
 {
@@ -56,6 +100,106 @@ private slots:
         QCOMPARE(c.has_value(), ok);
         if (c)
             QCOMPARE(c->updated.has_value(), hasDate);
+    }
+
+    // Large files are read list by list and slice by slice; every shape the
+    // whole-document reading takes must still read the same, and every fault
+    // must still fail the whole file.
+    void largeFileReading_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<QString>("lastMovieName"); // when not as made
+        const SectionCatalog c = bigCatalog();
+        const QByteArray file = c.toFile();
+        const auto edited = [&](const QByteArray &from, const QByteArray &to) {
+            QByteArray f = file;
+            const qsizetype at = f.indexOf(from);
+            if (at < 0)
+                qFatal("no such text in the file");
+            return f.replace(at, from.size(), to);
+        };
+        const QByteArray updated = "\"updated\":" + QByteArray::number(ReferenceDate::toSeconds(*c.updated), 'f', 3);
+        QByteArray reordered = "{" + updated + ",\n \"series\" : ";
+        SeriesItem::writeList(reordered, c.series);
+        reordered += ",\"movies\":";
+        VodItem::writeList(reordered, c.movies);
+        reordered += " ,\"live\":\t";
+        LiveChannel::writeList(reordered, c.live);
+        reordered += ",\"categories\":";
+        Category::writeList(reordered, c.categories);
+        reordered += "}\n";
+        const QString tricky = QStringLiteral("P}],{\"x\":1},{\"a\":[]}]}");
+        QByteArray trickyFile = file;
+        trickyFile.replace("\"Película 29999\"", "\"P}],{\\\"x\\\":1},{\\\"a\\\":[]}]}\"");
+
+        QTest::newRow("as written") << file << true << true << QString();
+        QTest::newRow("lists reordered, blanks") << reordered << true << true << QString();
+        QTest::newRow("pretty, keys sorted") << QJsonDocument::fromJson(file).toJson(QJsonDocument::Indented) << true
+                                             << true << QString();
+        QTest::newRow("array ends and separators inside texts") << trickyFile << true << true << tricky;
+        QTest::newRow("no date") << "{" + lists(c) + "}" << true << false << QString();
+        QTest::newRow("repeated list, first one counts")
+            << "{" + lists(c) + ",\"movies\":[{\"id\":1}]}" << true << false << QString();
+        QTest::newRow("bad element deep in the movies") << edited("{\"id\":1029000,", "{\"id\":\"1029000\",") << false
+                                                        << false << QString();
+        QTest::newRow("element not an object") << edited("{\"id\":1029000,", "7,{\"id\":1029000,") << false << false
+                                               << QString();
+        QTest::newRow("missing field in the last series")
+            << edited("\"year\":\"2019\",\"added\":1600014999", "\"added\":1600014999") << false << false << QString();
+        QTest::newRow("missing array") << edited(",\"live\":[", ",\"channels\":[") << false << false << QString();
+        QTest::newRow("list not an array") << "{" + lists(c).replace("\"series\":[", "\"series\":{\"a\":[") + "}}"
+                                           << false << false << QString();
+        QTest::newRow("cut short") << file.left(file.size() - 1000) << false << false << QString();
+        QTest::newRow("trailing text") << file + "x" << false << false << QString();
+    }
+    void largeFileReading()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ok);
+        QFETCH(bool, dated);
+        QFETCH(QString, lastMovieName);
+        const auto back = SectionCatalog::fromFile(file);
+        QCOMPARE(back.has_value(), ok);
+        if (!ok)
+            return;
+        SectionCatalog expected = bigCatalog();
+        if (!lastMovieName.isEmpty())
+            expected.movies.last().name = lastMovieName;
+        QCOMPARE(back->categories, expected.categories);
+        QCOMPARE(back->live, expected.live);
+        QCOMPARE(back->movies, expected.movies);
+        QCOMPARE(back->series, expected.series);
+        QCOMPARE(back->updated.has_value(), dated);
+    }
+
+    // The texts of a loaded record share memory with each other and with
+    // other records; each must still behave as a string of its own.
+    void loadedTextsAreIndependent()
+    {
+        auto loaded = SectionCatalog::fromFile(bigCatalog().toFile());
+        QVERIFY(loaded);
+        QString icon = loaded->movies[1].icon;
+        QString ext = loaded->movies[1].ext;
+        loaded->movies[1].name += QStringLiteral(" (director's cut)");
+        loaded->movies[1].name.replace(0, 1, QStringLiteral("p"));
+        QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1 (director's cut)"));
+        QCOMPARE(loaded->movies[1].icon, QStringLiteral("http://img.example/vod/1.jpg"));
+        QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
+        ext[0] = QLatin1Char('w');
+        QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
+
+        // Texts outlive their catalog, and grow in place once they are the
+        // last of their block.
+        QString plot = loaded->series[1].plot;
+        loaded.reset();
+        QCOMPARE(icon, QStringLiteral("http://img.example/vod/1.jpg"));
+        icon.append(QStringLiteral("?w=300"));
+        icon.prepend(QStringLiteral(">"));
+        QCOMPARE(icon, QStringLiteral(">http://img.example/vod/1.jpg?w=300"));
+        QCOMPARE(QString::fromUtf16(plot.utf16()), QStringLiteral("Una historia\n \"1\" 🎬"));
+        QCOMPARE(plot.toUtf8(), QStringLiteral("Una historia\n \"1\" 🎬").toUtf8());
     }
 
     void autoUpdateMode()
