@@ -25,6 +25,17 @@ Session sessionFor(const IptvServer &server, const QString &user, const QString 
     return Session{a, Credentials{user, password}, serverInfo(server)};
 }
 
+// A clock that moves 100 ms every time it is read: every part of a body then
+// counts as late enough for a progress report.
+class TickingClock : public Clock
+{
+public:
+    qint64 nowMs() const override { return m_ms += 100; }
+
+private:
+    mutable qint64 m_ms = Now * 1000;
+};
+
 int listRequests(IptvServer &s, const QString &action)
 {
     int n = 0;
@@ -241,6 +252,81 @@ private slots:
         QCOMPARE(progress.count(), 0);
         QCOMPARE(catalogs.count(), 0);
         QCOMPARE(store->session()->account.username, QString("demo2"));
+    }
+
+    // Servers that send their lists chunked announce no length: the progress
+    // still climbs and the download succeeds, and a chunked answer cut in the
+    // middle fails like any other, keeping the old catalog and its file.
+    void chunkedListDownload_data()
+    {
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::newRow("whole") << qint64(-1);
+        QTest::newRow("cut in the middle") << qint64(300'000);
+    }
+    void chunkedListDownload()
+    {
+        QFETCH(qint64, cutAfter);
+        const bool whole = cutAfter < 0;
+        server->setChunkedLists(true);
+        {
+            // The list really goes out without a length.
+            QNetworkReply *reply = nam.get(QNetworkRequest(
+                QUrl(server->baseUrl() + "/player_api.php?username=demo&password=demo&action=get_vod_streams")));
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(reply->rawHeader("Transfer-Encoding"), QByteArray("chunked"));
+            QVERIFY(!reply->hasRawHeader("Content-Length"));
+            QCOMPARE(reply->readAll(), server->catalog().vodStreams());
+            reply->deleteLater();
+        }
+
+        TickingClock ticking;
+        XtreamSession chunkedSession(&nam, "Lumora/test", &ticking);
+        chunkedSession.setTimeouts(2000, 5000);
+        ContentStore chunkedStore(&chunkedSession, prefs.get(), dir->path(), &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        writeCachedMovies(demo, Now - 10);
+        const QByteArray fileBefore = *Storage::readFile(moviesFile(demo));
+        run(chunkedStore.attach(demo));
+        const SectionCatalog before = *chunkedStore.catalog(Section::Movies);
+        if (!whole) {
+            HttpFault cut;
+            cut.cutAfter = cutAfter;
+            server->setActionFault("get_vod_streams", cut);
+        }
+
+        QList<double> steps;
+        connect(&chunkedStore, &ContentStore::progressChanged, this,
+                [&] { steps << chunkedStore.progress(Section::Movies); });
+        QSignalSpy done(&chunkedStore, &ContentStore::downloadFinished);
+        chunkedStore.download(Section::Movies);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.first().at(1).toBool(), whole);
+
+        // 0, 0.12 after the categories, then the transfer's reports, which
+        // without a length stay below 0.12 + 0.86 x 0.95 until the end.
+        QCOMPARE(steps.at(0), 0.0);
+        QCOMPARE(steps.at(1), 0.12);
+        QCOMPARE(steps.last(), 1.0);
+        for (int i = 1; i < steps.size(); ++i)
+            QVERIFY2(steps[i] >= steps[i - 1], "progress never goes back");
+        QList<double> transfer;
+        for (double f : steps)
+            if (f > 0.12 && f <= 0.12 + 0.86 * 0.95 + 1e-9)
+                transfer << f;
+        QVERIFY2(!transfer.isEmpty(), "the transfer reported its progress");
+
+        QCOMPARE(chunkedStore.progress(Section::Movies), 1.0);
+        QVERIFY(!chunkedStore.busy().contains(Section::Movies));
+        QCOMPARE(chunkedStore.failed().contains(Section::Movies), !whole);
+        if (whole) {
+            QCOMPARE(chunkedStore.catalog(Section::Movies)->movies.size(), 3000);
+            QCOMPARE(SectionCatalog::fromFile(*Storage::readFile(moviesFile(demo)))->movies,
+                     chunkedStore.catalog(Section::Movies)->movies);
+        } else {
+            QCOMPARE(*chunkedStore.catalog(Section::Movies), before);
+            QCOMPARE(*Storage::readFile(moviesFile(demo)), fileBefore);
+        }
     }
 
     void unreadableCacheFilesAreSkipped()

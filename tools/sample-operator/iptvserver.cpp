@@ -194,6 +194,12 @@ QByteArray IptvServer::accountCheck(const IptvAccount *a) const
     return QJsonDocument(QJsonObject{{"user_info", user}, {"server_info", server}}).toJson(QJsonDocument::Compact);
 }
 
+bool IptvServer::isListAction(const QString &action)
+{
+    return action == QLatin1String("get_live_streams") || action == QLatin1String("get_vod_streams")
+           || action == QLatin1String("get_series");
+}
+
 HttpResponse IptvServer::handle(const HttpRequest &req)
 {
     const QHash<QString, QString> q = phpQuery(req.rawTarget);
@@ -213,12 +219,13 @@ HttpResponse IptvServer::handle(const HttpRequest &req)
         return HttpResponse::json(c.vodCategories());
     if (action == QLatin1String("get_series_categories"))
         return HttpResponse::json(c.seriesCategories());
-    if (action == QLatin1String("get_live_streams"))
-        return HttpResponse::json(c.liveStreams());
-    if (action == QLatin1String("get_vod_streams"))
-        return HttpResponse::json(c.vodStreams());
-    if (action == QLatin1String("get_series"))
-        return HttpResponse::json(c.seriesList());
+    if (isListAction(action)) {
+        HttpResponse r = HttpResponse::json(action == QLatin1String("get_live_streams")  ? c.liveStreams()
+                                            : action == QLatin1String("get_vod_streams") ? c.vodStreams()
+                                                                                         : c.seriesList());
+        r.chunked = m_chunkedLists;
+        return r;
+    }
     if (action == QLatin1String("get_short_epg")) {
         const QString limit = q.value(QStringLiteral("limit"));
         return HttpResponse::json(c.shortEpg(q.value(QStringLiteral("stream_id")).toLongLong(),

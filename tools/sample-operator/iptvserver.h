@@ -58,6 +58,13 @@ public:
     void setCatalogStyle(CatalogStyle style);
     CatalogStyle catalogStyle() const { return m_style; }
 
+    // The list answers (channels, movies, series) with Transfer-Encoding:
+    // chunked instead of a Content-Length, as many servers send them: the
+    // client then cannot tell how much is still to come. Off by default.
+    void setChunkedLists(bool chunked) { m_chunkedLists = chunked; }
+    bool chunkedLists() const { return m_chunkedLists; }
+    static bool isListAction(const QString &action);
+
     // "Now" for expiry checks and the EPG; the wall clock unless set.
     void setClock(Clock *clock) { m_clock = clock; }
 
@@ -89,4 +96,5 @@ private:
     std::unique_ptr<IptvCatalog> m_catalog;
     Clock *m_clock = nullptr;
     QHash<QString, HttpFault> m_actionFaults;
+    bool m_chunkedLists = false;
 };

@@ -22,7 +22,12 @@ int main(int argc, char **argv)
     QCommandLineOption channelsOpt("channels", "Live channels per IPTV server.", "n");
     QCommandLineOption moviesOpt("movies", "Movies per IPTV server.", "n");
     QCommandLineOption seriesOpt("series", "Series per IPTV server.", "n");
-    p.addOptions({portOpt, iptvOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt});
+    QCommandLineOption chunkedOpt("chunked", "Send the channel, movie and series lists with Transfer-Encoding: "
+                                             "chunked instead of a Content-Length.");
+    QCommandLineOption cutOpt("cut-lists", "Cut every channel, movie and series list answer after this many "
+                                           "bytes, so that downloads fail half-way.",
+                              "bytes");
+    p.addOptions({portOpt, iptvOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt, cutOpt});
     p.process(app);
 
     SampleOperatorOptions o;
@@ -39,8 +44,16 @@ int main(int argc, char **argv)
     size.channels = count(channelsOpt, size.channels);
     size.movies = count(moviesOpt, size.movies);
     size.series = count(seriesOpt, size.series);
-    for (IptvServer *server : op.iptvServers())
+    HttpFault cut;
+    if (p.isSet(cutOpt))
+        cut.cutAfter = qMax(0LL, p.value(cutOpt).toLongLong());
+    for (IptvServer *server : op.iptvServers()) {
         server->setCatalogSize(size);
+        server->setChunkedLists(p.isSet(chunkedOpt));
+        if (p.isSet(cutOpt))
+            for (const char *action : {"get_live_streams", "get_vod_streams", "get_series"})
+                server->setActionFault(QString::fromLatin1(action), cut);
+    }
     if (!op.start()) {
         std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u\n", unsigned(o.panelPort));
         return 1;
