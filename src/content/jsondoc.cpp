@@ -254,8 +254,7 @@ qsizetype nextArrayEnd(const char *data, qsizetype from, qsizetype to, qsizetype
 } // namespace
 
 JsonDoc::SliceResult JsonDoc::forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close,
-                                             const std::function<bool(simdjson::dom::element)> &slice,
-                                             qsizetype sliceBytes)
+                                             const SliceAt &slice, qsizetype sliceBytes)
 {
     const qsizetype size = body.size();
     if (open < 0 || open >= size || body.at(open) != '[')
@@ -266,8 +265,12 @@ JsonDoc::SliceResult JsonDoc::forEachSliceAt(QByteArray &body, qsizetype open, q
         return SliceResult::read;
     }
 
-    body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    // simdjson reads a little past the end of what it parses. Inside the body
+    // the bytes that follow give that room; a slice that ends too close to
+    // the end of the buffer is copied by the parser instead (rather than
+    // copying the whole body to give it room at the end).
     char *data = body.data();
+    const qsizetype room = body.capacity();
     simdjson::dom::parser parser;
     simdjson::dom::document doc; // reused: sized for the largest slice
     qsizetype start = open;      // the array's '[', or the comma before the slice
@@ -285,12 +288,14 @@ JsonDoc::SliceResult JsonDoc::forEachSliceAt(QByteArray &body, qsizetype open, q
         data[start] = '[';
         data[stop] = ']';
         simdjson::dom::element root;
-        const auto error = parser.parse_into_document(doc, data + start, size_t(stop - start + 1), false).get(root);
+        const bool padded = stop + 1 + qsizetype(simdjson::SIMDJSON_PADDING) <= room;
+        const auto error =
+            parser.parse_into_document(doc, data + start, size_t(stop - start + 1), !padded).get(root);
         data[start] = opening;
         data[stop] = closing;
         if (error != simdjson::SUCCESS || !root.is_array())
             return SliceResult::unreadable;
-        if (!slice(root))
+        if (!slice(root, stop, last))
             return SliceResult::stopped;
         if (last) {
             close = stop;
@@ -307,14 +312,12 @@ simdjson::dom::element JsonDoc::root() const
 
 namespace JsonOut {
 
-void appendString(QByteArray &out, QStringView text)
+namespace {
+
+// Appends UTF-8 bytes as the inside of a JSON string literal.
+void appendEscaped(QByteArray &out, const char *p, const char *end)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
-    out.append('"');
-    const char *p = utf8.constData();
-    const char *end = p + utf8.size();
     const char *run = p;
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -337,6 +340,41 @@ void appendString(QByteArray &out, QStringView text)
         }
     }
     out.append(run, end - run);
+}
+
+} // namespace
+
+void appendString(QByteArray &out, QStringView text)
+{
+    // Plain ASCII, the bulk of a catalog, goes straight into the buffer; the
+    // rest from the first other character on through UTF-8. The buffer grows
+    // by QByteArray's own steps: reserving exact sizes here would copy a
+    // large document over and over.
+    out.append('"');
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t *run = p;
+        while (p < end && *p < 0x80 && *p >= 0x20 && *p != '"' && *p != '\\')
+            ++p;
+        if (p > run) {
+            const qsizetype at = out.size();
+            out.resize(at + (p - run));
+            char *dst = out.data() + at;
+            for (const char16_t *q = run; q < p; ++q)
+                *dst++ = char(*q);
+        }
+        if (p == end)
+            break;
+        if (*p < 0x80) {
+            const char c = char(*p++);
+            appendEscaped(out, &c, &c + 1);
+            continue;
+        }
+        const QByteArray utf8 = QStringView(p, end).toUtf8();
+        appendEscaped(out, utf8.constData(), utf8.constData() + utf8.size());
+        break;
+    }
     out.append('"');
 }
 
@@ -349,7 +387,9 @@ void appendKey(QByteArray &out, const char *key)
 
 void appendInt(QByteArray &out, qint64 v)
 {
-    out.append(QByteArray::number(v));
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof(digits), v);
+    out.append(digits, r.ptr - digits);
 }
 
 } // namespace JsonOut

@@ -50,12 +50,14 @@ public:
 
     // The same for an array of objects inside a larger body: the array that
     // opens at `body[open]` ('['). Calls `slice` with each slice as an array
-    // (an empty array gives no call) and sets `close` to the index of the
-    // array's closing bracket; the rest of the body is left to the caller.
-    // Besides the cases above, `unreadable` when the array is not followed by
-    // ',' or '}' or its end cannot be told apart from the text of a string.
-    static SliceResult forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close,
-                                      const std::function<bool(simdjson::dom::element)> &slice,
+    // (an empty array gives no call), the index in the body where the slice
+    // ends and whether it is the array's last; sets `close` to the index of
+    // the array's closing bracket; the rest of the body is left to the
+    // caller. Besides the cases above, `unreadable` when the array is not
+    // followed by ',' or '}' or its end cannot be told apart from the text of
+    // a string.
+    using SliceAt = std::function<bool(simdjson::dom::element slice, qsizetype end, bool last)>;
+    static SliceResult forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close, const SliceAt &slice,
                                       qsizetype sliceBytes = 2 * 1024 * 1024);
 
 private:

@@ -63,32 +63,35 @@ bool isBlank(char c)
 
 enum class Outcome { read, bad, unsure };
 
-// One of the four lists, slice by slice; the slices' lists are joined once
-// their count is known.
+// One of the four lists, slice by slice, each slice's records moved into the
+// list as it is read. The list is sized from the first slice, taking the rest
+// of the file for more of the same (true of the files written here, where one
+// list holds nearly all of it), so that it does not grow by copies; room left
+// over at the end is given back.
 template <typename T>
 JsonDoc::SliceResult readList(QByteArray &bytes, qsizetype open, qsizetype &close, QList<T> &out)
 {
-    QList<QList<T>> parts;
-    qsizetype count = 0;
-    const auto result = JsonDoc::forEachSliceAt(bytes, open, close, [&](simdjson::dom::element arr) {
-        auto part = T::listFromJson(arr);
-        if (!part)
-            return false;
-        count += part->size();
-        parts.append(std::move(*part));
-        return true;
-    });
-    if (result != JsonDoc::SliceResult::read)
-        return result;
-    if (parts.size() == 1) {
-        out = std::move(parts.first());
-        return result;
-    }
-    out.reserve(count);
-    for (QList<T> &part : parts) {
-        out.append(std::move(part));
-        part = QList<T>();
-    }
+    bool first = true;
+    const qsizetype size = bytes.size();
+    const auto result =
+        JsonDoc::forEachSliceAt(bytes, open, close, [&](simdjson::dom::element arr, qsizetype end, bool last) {
+            auto part = T::listFromJson(arr);
+            if (!part)
+                return false;
+            if (first && last) {
+                out = std::move(*part);
+                return true;
+            }
+            if (first) {
+                const double perByte = double(part->size()) / double(qMax<qsizetype>(1, end - open));
+                out.reserve(qsizetype(perByte * double(size - open) * 1.02) + 16);
+            }
+            first = false;
+            out.append(std::move(*part));
+            return true;
+        });
+    if (out.capacity() > out.size() + out.size() / 16 + 64)
+        out.squeeze();
     return result;
 }
 

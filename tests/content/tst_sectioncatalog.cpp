@@ -160,7 +160,10 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(bool, dated);
         QFETCH(QString, lastMovieName);
-        const auto back = SectionCatalog::fromFile(file);
+        // As read from disk: no room after the last byte.
+        const QByteArray exact(file.constData(), file.size());
+        QCOMPARE(exact.capacity(), exact.size());
+        const auto back = SectionCatalog::fromFile(exact);
         QCOMPARE(back.has_value(), ok);
         if (!ok)
             return;
