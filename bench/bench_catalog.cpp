@@ -325,6 +325,14 @@ void summary(const Reporter &rep)
     for (const char *s : {"live", "movies", "series"})
         pair(std::string("ingest ") + s, std::string("BM_Ingest/") + s + "_Client",
              std::string("BM_Ingest/") + s + "_QJsonDocument");
+    const auto c = rep.results.find("BM_CacheLoad_Client");
+    const auto q = rep.results.find("BM_CacheLoad_QJsonDocument");
+    if (c != rep.results.end() && q != rep.results.end()) {
+        const bool fast = c->second.cpuSecs <= 0.5 && q->second.cpuSecs >= 3 * c->second.cpuSecs;
+        const bool small = c->second.counters.at("held_x_files") <= 2.0;
+        std::printf("cache load goals (at most 0.5 s, 3x faster than QJsonDocument; at most 2x the files): %s, %s\n",
+                    fast ? "time met" : "time MISSED", small ? "memory met" : "memory MISSED");
+    }
     for (const char *who : {"Client", "QJsonDocument"}) {
         const auto it = rep.results.find(std::string("BM_CacheLoad_") + who);
         if (it == rep.results.end())
