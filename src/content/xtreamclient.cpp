@@ -191,6 +191,11 @@ QCoro::Task<XtreamResult<QByteArray>> fetch(XtreamClient c, XtreamParams params,
     if (!status.isValid())
         co_return XtreamError::network; // not an HTTP answer
     reader.pull(reply);
+    // A connection that closes before the announced length is a cut answer,
+    // whatever the network layer made of it.
+    if (reader.length > 0 && reply->rawHeader("Content-Encoding").isEmpty()
+        && qint64(reader.body.size()) < reader.length)
+        co_return XtreamError::network;
     if (reader.progress)
         reader.progress(1.0);
 

@@ -243,6 +243,11 @@ private slots:
             r.chunked = chunked;
             return r;
         });
+        // The body arrives in pieces, however busy the machine is.
+        HttpFault pace;
+        pace.paceBytes = 256 * 1024;
+        pace.paceMs = 2;
+        server->http().setFault(IptvServer::apiPath(), pace);
         TickingClock ticking;
         XtreamSession s(nam.get(), "Lumora/test", &ticking);
         XtreamClient c{serverInfo(*server), {"u", "p"}, &s};

@@ -236,33 +236,48 @@ void HttpServer::send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, 
         out += "Content-Length: " + QByteArray::number(len) + "\r\n";
     }
     out += "\r\n";
-    s->write(out);
     if (head) {
+        s->write(out);
         s->disconnectFromHost();
         return;
     }
 
+    // The body as it goes on the wire: framed when chunked, cut short when asked.
     const qint64 cut = fault ? fault->cutAfter : -1;
+    QByteArray wire;
     if (resp.chunked) {
         constexpr qint64 chunk = 256 * 1024;
-        qint64 sent = 0;
+        wire.reserve(body.size() + body.size() / chunk * 16 + 16);
         for (qint64 pos = 0; pos < body.size(); pos += chunk) {
             const QByteArray part = body.mid(pos, chunk);
-            QByteArray framed = QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
-            if (cut >= 0 && sent + framed.size() > cut) {
-                s->write(framed.left(cut - sent));
-                s->flush();
-                s->disconnectFromHost();
-                return;
-            }
-            sent += framed.size();
-            s->write(framed);
+            wire += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
         }
-        s->write("0\r\n\r\n");
-    } else if (cut >= 0 && cut < body.size()) {
-        s->write(body.left(cut));
+        wire += "0\r\n\r\n";
     } else {
-        s->write(body);
+        wire = body;
     }
+    if (cut >= 0 && cut < wire.size())
+        wire.truncate(cut);
+
+    s->write(out);
+    if (fault && fault->paceBytes > 0) {
+        writePaced(s, wire, fault->paceBytes, qMax(1, fault->paceMs));
+        return;
+    }
+    s->write(wire);
     s->disconnectFromHost();
+}
+
+void HttpServer::writePaced(QTcpSocket *s, QByteArray wire, qint64 piece, int intervalMs)
+{
+    QPointer<QTcpSocket> ps(s);
+    s->write(wire.left(piece));
+    if (wire.size() <= piece) {
+        s->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(intervalMs, this, [this, ps, rest = wire.mid(piece), piece, intervalMs] {
+        if (ps)
+            writePaced(ps, rest, piece, intervalMs);
+    });
 }

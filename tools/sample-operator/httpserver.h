@@ -15,7 +15,7 @@ class QTcpSocket;
 // A small HTTP/1.1 server on 127.0.0.1 for tests and for the sample operator:
 // routes by path, answers HEAD and byte ranges, can send chunked bodies, and
 // takes faults per path (a status, a body, a delay, a stall, a cut after N bytes,
-// a lying length, a refused connection). One request per connection.
+// a lying length, a refused connection, a body sent slowly). One request per connection.
 struct HttpRequest
 {
     QByteArray method;
@@ -51,6 +51,8 @@ struct HttpFault
     qint64 cutAfter = -1;             // send this many body bytes, then close
     std::optional<qint64> contentLength; // a Content-Length that may lie
     bool refuse = false;              // close the connection without an answer
+    qint64 paceBytes = 0;             // send the body this many bytes at a time…
+    int paceMs = 0;                   // …with this pause between them
     int times = -1;                   // how many requests it applies to; -1 for all
 };
 
@@ -90,6 +92,7 @@ private:
     void dispatch(QTcpSocket *s, HttpRequest req);
     void send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, const HttpFault *fault);
     Handler findHandler(const QString &path) const;
+    void writePaced(QTcpSocket *s, QByteArray wire, qint64 piece, int intervalMs);
 
     QTcpServer m_server;
     QMap<QString, Handler> m_routes;
