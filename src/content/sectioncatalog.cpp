@@ -225,11 +225,6 @@ QString path(const QString &dataDir, const QString &accountKey, Section section)
            + QStringLiteral(".json");
 }
 
-void removeAll(const QString &dataDir, const QString &accountKey)
-{
-    for (Section s : AllSections)
-        QFile::remove(path(dataDir, accountKey, s));
-}
 
 } // namespace ContentCache
 

@@ -27,10 +27,10 @@ struct SectionCatalog
     static std::optional<SectionCatalog> fromFile(QByteArray bytes);
 };
 
-// Where catalogs are cached: one file per account key and section.
+// Where catalogs are cached: one file per account key and section. (Removing a
+// saved account deletes its files in the account store, which sits below this library.)
 namespace ContentCache {
 QString path(const QString &dataDir, const QString &accountKey, Section section);
-void removeAll(const QString &dataDir, const QString &accountKey);
 } // namespace ContentCache
 
 // How often cached catalogs are refreshed when a session starts.
