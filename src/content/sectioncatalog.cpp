@@ -4,7 +4,6 @@
 #include "prefs.h"
 #include "savedaccount.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
