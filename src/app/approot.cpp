@@ -26,14 +26,14 @@ LegacySecretStore *legacyStore(const AppRootOptions &o, std::unique_ptr<LegacySe
 
 AppRoot::AppRoot(AppRootOptions options)
     : m_options(std::move(options)),
+      m_legacy(legacyStore(m_options, m_ownLegacy)),
       m_prefs(m_options.prefsPath),
       m_vault(m_options.vaultPath, m_options.app.vaultLabel, m_options.app.vaultFallback, m_options.machineId,
               m_options.clock),
-      m_keychain(m_vault, legacyStore(m_options, m_ownLegacy))
+      m_keychain(m_vault, m_legacy)
 {
     Clock *clock = m_options.clock;
-    LegacySecretStore *legacy = m_options.legacy ? m_options.legacy : m_ownLegacy.get();
-    m_accounts = std::make_unique<AccountStore>(m_prefs, m_vault, legacy, m_options.dataDir, clock);
+    m_accounts = std::make_unique<AccountStore>(m_prefs, m_vault, m_legacy, m_options.dataDir, clock);
     m_remote = std::make_unique<RemoteConfig>(&m_configNam, m_options.app, m_options.dataDir, clock);
     m_xtream = std::make_unique<XtreamSession>(&m_xtreamNam, m_options.app.userAgent(), clock);
     m_content = std::make_unique<ContentStore>(m_xtream.get(), &m_prefs, m_options.dataDir, clock);

@@ -51,11 +51,18 @@ public:
     RemoteConfig &remote() { return *m_remote; }
     ContentStore &content() { return *m_content; }
     AccountStore &accounts() { return *m_accounts; }
+    Prefs &prefs() { return m_prefs; }
+    LocalVault &vault() { return m_vault; }
+    Keychain &keychain() { return m_keychain; }
+    Library &library() { return *m_library; }
+    PanelAPI &panel() { return *m_panel; }
+    XtreamSession &xtream() { return *m_xtream; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
     AppRootOptions m_options;
     std::unique_ptr<LegacySecretStore> m_ownLegacy;
+    LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
     Prefs m_prefs;
     LocalVault m_vault;
     Keychain m_keychain;

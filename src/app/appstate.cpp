@@ -478,36 +478,35 @@ int AppState::unread(const QList<PanelMessage> &list) const
     return n;
 }
 
-void AppState::markSeen(const QList<qint64> &ids)
+
+
+
+
+void AppState::addIds(QSet<qint64> &set, const QString &key, const QList<qint64> &ids)
 {
     for (qint64 id : ids)
-        m_seen.insert(id);
-    MessageBook::saveIds(m_s.prefs, SeenKey, m_seen);
+        set.insert(id);
+    MessageBook::saveIds(m_s.prefs, key, set);
     emit messagesChanged();
 }
 
-void AppState::markRead(const QList<PanelMessage> &list)
+namespace {
+QList<qint64> idsOf(const QList<PanelMessage> &list)
 {
+    QList<qint64> out;
     for (const PanelMessage &m : list)
-        m_read.insert(m.id);
-    MessageBook::saveIds(m_s.prefs, ReadKey, m_read);
-    emit messagesChanged();
+        out.append(m.id);
+    return out;
 }
+} // namespace
 
-void AppState::clearMessages(const QList<PanelMessage> &list)
-{
-    for (const PanelMessage &m : list)
-        m_deleted.insert(m.id);
-    MessageBook::saveIds(m_s.prefs, DeletedKey, m_deleted);
-    emit messagesChanged();
-}
-
-void AppState::deleteMessage(qint64 id)
-{
-    m_deleted.insert(id);
-    MessageBook::saveIds(m_s.prefs, DeletedKey, m_deleted);
-    emit messagesChanged();
-}
+void AppState::markSeen(const QList<qint64> &ids) { addIds(m_seen, SeenKey, ids); }
+void AppState::markRead(const QList<PanelMessage> &list) { addIds(m_read, ReadKey, idsOf(list)); }
+void AppState::clearMessages(const QList<PanelMessage> &list) { addIds(m_deleted, DeletedKey, idsOf(list)); }
+void AppState::deleteMessage(qint64 id) { addIds(m_deleted, DeletedKey, {id}); }
+void AppState::markSeenIds(const QVariantList &ids) { addIds(m_seen, SeenKey, idList(ids)); }
+void AppState::markReadIds(const QVariantList &ids) { addIds(m_read, ReadKey, idList(ids)); }
+void AppState::clearMessageIds(const QVariantList &ids) { addIds(m_deleted, DeletedKey, idList(ids)); }
 
 QString AppState::dayText() const
 {
@@ -584,23 +583,8 @@ int AppState::unreadCount(const QVariantList &ids) const
     return n;
 }
 
-void AppState::markSeenIds(const QVariantList &ids) { markSeen(idList(ids)); }
 
-void AppState::markReadIds(const QVariantList &ids)
-{
-    for (qint64 id : idList(ids))
-        m_read.insert(id);
-    MessageBook::saveIds(m_s.prefs, ReadKey, m_read);
-    emit messagesChanged();
-}
 
-void AppState::clearMessageIds(const QVariantList &ids)
-{
-    for (qint64 id : idList(ids))
-        m_deleted.insert(id);
-    MessageBook::saveIds(m_s.prefs, DeletedKey, m_deleted);
-    emit messagesChanged();
-}
 
 QVariant AppState::expiredForQml() const
 {

@@ -75,7 +75,6 @@ public:
     const std::optional<Session> &session() const { return m_session; }
     const QList<PanelMessage> &inbox() const { return m_inbox; }
     bool verifying() const { return m_verifying; }
-    ContentStore *content() const { return m_s.content; }
 
     // After the intro: enters the most recent saved account in the background
     // when its password is stored; else the login form or the accounts screen.
@@ -138,7 +137,7 @@ public:
     void markSeen(const QList<qint64> &ids);
     void markRead(const QList<PanelMessage> &list);
     void clearMessages(const QList<PanelMessage> &list);
-    void deleteMessage(qint64 id);
+    Q_INVOKABLE void deleteMessage(qint64 id);
     const QSet<qint64> &seenMsgs() const { return m_seen; }
     const QSet<qint64> &readMsgs() const { return m_read; }
     const QSet<qint64> &deletedMsgs() const { return m_deleted; }
@@ -150,7 +149,6 @@ public:
     Q_INVOKABLE void markSeenIds(const QVariantList &ids);
     Q_INVOKABLE void markReadIds(const QVariantList &ids);
     Q_INVOKABLE void clearMessageIds(const QVariantList &ids);
-    Q_INVOKABLE void deleteMessageId(qint64 id) { deleteMessage(id); }
 
     QString appVersion() const { return m_app.appVersion; }
 
@@ -176,6 +174,7 @@ private:
     QCoro::Task<void> runSubmitEnter(SavedAccount account);
     std::optional<SavedAccount> savedAccount(const QString &id) const;
     void setInbox(const QList<PanelMessage> &inbox);
+    void addIds(QSet<qint64> &set, const QString &key, const QList<qint64> &ids);
     void setVerifying(bool on);
     qint64 nowSecs() const;
     QString dayText() const;

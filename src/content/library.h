@@ -26,10 +26,6 @@ public:
     Q_INVOKABLE void toggleFav(const QString &key);
     void setProgress(const QString &key, double position, double duration);
 
-    Q_INVOKABLE bool isFav(const QString &key) const { return m_favs.contains(key); }
-    Q_INVOKABLE double progressOf(const QString &key) const { return m_progress.value(key, 0.0); }
-    Q_INVOKABLE double positionOf(const QString &key) const { return m_positions.value(key, 0.0); }
-
     const QSet<QString> &favs() const { return m_favs; }
     const QHash<QString, double> &progress() const { return m_progress; }
     const QHash<QString, double> &positions() const { return m_positions; }

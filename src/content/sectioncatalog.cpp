@@ -220,8 +220,7 @@ namespace ContentCache {
 
 QString path(const QString &dataDir, const QString &accountKey, Section section)
 {
-    return dataDir + QStringLiteral("/catalog_") + accountKey + QLatin1Char('_') + sectionName(section)
-           + QStringLiteral(".json");
+    return catalogFilePath(dataDir, accountKey, sectionName(section));
 }
 
 

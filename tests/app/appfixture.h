@@ -1,25 +1,13 @@
 #pragma once
 
-#include "accountstore.h"
-#include "appstate.h"
-#include "clock.h"
-#include "contentstore.h"
-#include "keychain.h"
-#include "lang.h"
-#include "library.h"
-#include "localvault.h"
+#include "approot.h"
 #include "memorysecretstore.h"
-#include "panelapi.h"
-#include "prefs.h"
-#include "remoteconfig.h"
 #include "sampleoperator.h"
-#include "xtreamsession.h"
 
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
-// The whole service graph of the application against an in-process sample
-// operator, in a temporary data folder: what main.cpp builds, for tests.
+// The application's own composition root against an in-process sample
+// operator, in a temporary data folder, with its services at hand.
 struct AppFixture
 {
     static SampleOperatorOptions operatorOptions()
@@ -29,26 +17,35 @@ struct AppFixture
         return o;
     }
 
+    AppRootOptions rootOptions()
+    {
+        AppRootOptions o;
+        o.app = AppConfig::withPanelBase(op.panelBase());
+        o.dataDir = dir.path();
+        o.prefsPath = dir.filePath("prefs.ini");
+        o.vaultPath = dir.filePath("vault.dat");
+        o.machineId = [] { return QByteArray("test-machine"); };
+        o.legacy = &legacy;
+        o.preferredLanguages = {"en-US"};
+        return o;
+    }
+
     AppFixture()
         : op(operatorOptions()),
           started(op.start()),
-          appConfig(AppConfig::withPanelBase(op.panelBase())),
-          prefs(dataDir() + "/prefs.ini"),
-          vault(dataDir() + "/vault.dat", appConfig.vaultLabel, appConfig.vaultFallback,
-                [] { return QByteArray("test-machine"); }),
-          keychain(vault, &legacy),
-          accounts(prefs, vault, &legacy, dataDir(), Clock::system()),
-          remote(&nam, appConfig, dataDir(), Clock::system()),
-          xtream(&nam, appConfig.userAgent(), Clock::system()),
-          content(&xtream, &prefs, dataDir(), Clock::system()),
-          library(&prefs),
-          panel(&nam, appConfig, &prefs, &keychain, Clock::system()),
-          lang(prefs, QStringList{"en-US"}, Clock::system()),
-          app(AppState::Services{&prefs, &remote, &accounts, &keychain, &content, &library, &panel, &xtream,
-                                 &lang, Clock::system()},
-              appConfig)
+          root(rootOptions()),
+          appConfig(root.options().app),
+          prefs(root.prefs()),
+          vault(root.vault()),
+          keychain(root.keychain()),
+          accounts(root.accounts()),
+          remote(root.remote()),
+          content(root.content()),
+          library(root.library()),
+          panel(root.panel()),
+          app(root.app())
     {
-        xtream.setTimeouts(3000, 10000);
+        root.xtream().setTimeouts(3000, 10000);
     }
 
     QString dataDir() const { return dir.path(); }
@@ -56,18 +53,16 @@ struct AppFixture
     QTemporaryDir dir;
     SampleOperator op;
     bool started;
-    AppConfig appConfig;
-    Prefs prefs;
-    LocalVault vault;
     MemorySecretStore legacy;
-    Keychain keychain;
-    AccountStore accounts;
-    QNetworkAccessManager nam;
-    RemoteConfig remote;
-    XtreamSession xtream;
-    ContentStore content;
-    Library library;
-    PanelAPI panel;
-    Lang lang;
-    AppState app;
+    AppRoot root;
+    AppConfig appConfig;
+    Prefs &prefs;
+    LocalVault &vault;
+    Keychain &keychain;
+    AccountStore &accounts;
+    RemoteConfig &remote;
+    ContentStore &content;
+    Library &library;
+    PanelAPI &panel;
+    AppState &app;
 };

@@ -1,13 +1,10 @@
-#include "approot.h"
+#include "appfixture.h"
 #include "fonts.h"
-#include "memorysecretstore.h"
-#include "sampleoperator.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -18,10 +15,8 @@ Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 class TestRootView : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<SampleOperator> m_op;
-    MemorySecretStore m_legacy;
-    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<AppFixture> m_f;
+    AppRoot *m_root = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -58,20 +53,9 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         registerFonts();
-        SampleOperatorOptions o;
-        o.panelKey = AppConfig::fromBuild().panelKey;
-        m_op = std::make_unique<SampleOperator>(o);
-        QVERIFY(m_op->start());
-
-        AppRootOptions options;
-        options.app = AppConfig::withPanelBase(m_op->panelBase());
-        options.dataDir = m_dir.path();
-        options.prefsPath = m_dir.filePath("prefs.ini");
-        options.vaultPath = m_dir.filePath("vault.dat");
-        options.machineId = [] { return QByteArray("test-machine"); };
-        options.legacy = &m_legacy;
-        options.preferredLanguages = {"en-US"};
-        m_root = std::make_unique<AppRoot>(options);
+        m_f = std::make_unique<AppFixture>();
+        QVERIFY(m_f->started);
+        m_root = &m_f->root;
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <qcorotask.h>
 
 namespace TestSupport {
@@ -12,8 +11,5 @@ auto run(QCoro::Task<T> &&task)
 {
     return QCoro::waitFor(std::move(task));
 }
-
-// A fresh empty folder for one test case.
-QString freshDir(QTemporaryDir &holder);
 
 } // namespace TestSupport

@@ -4,7 +4,6 @@
 #include "localvault.h"
 #include "prefs.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -148,9 +147,8 @@ void AccountStore::deleteCatalogs(const QString &key) const
 {
     if (m_catalogDir.isEmpty())
         return;
-    const QDir dir(m_catalogDir);
     for (const char *section : CatalogSections)
-        QFile::remove(dir.filePath(QStringLiteral("catalog_") + key + QLatin1Char('_') + QLatin1String(section) + QStringLiteral(".json")));
+        QFile::remove(catalogFilePath(m_catalogDir, key, QLatin1String(section)));
 }
 
 QVariantList AccountStore::accountsForQml() const

@@ -43,6 +43,11 @@ QString accountKey(const QString &serverId, const QString &username)
     return key;
 }
 
+QString catalogFilePath(const QString &dir, const QString &accountKey, const QString &section)
+{
+    return dir + QStringLiteral("/catalog_") + accountKey + QLatin1Char('_') + section + QStringLiteral(".json");
+}
+
 QString SavedAccount::idText() const
 {
     return id.toString(QUuid::WithoutBraces).toUpper();

@@ -15,6 +15,9 @@
 // panel preferences, so two spellings of one user name on one server share them.
 QString accountKey(const QString &serverId, const QString &username);
 
+// The cached catalog of one account key and section ("live", "movies", "series") in `dir`.
+QString catalogFilePath(const QString &dir, const QString &accountKey, const QString &section);
+
 // One account remembered on this device. Its password lives in the vault under
 // `idText()`, never here.
 struct SavedAccount
