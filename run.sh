@@ -17,4 +17,4 @@ for _ in $(seq 50); do
   kill -0 "$OPERATOR" 2>/dev/null || { echo "run.sh: the sample operator did not start (is port 8787 in use?)" >&2; exit 1; }
   sleep 0.1
 done
-"$BUILD_DIR/src/app/lumora" "$@"
+"$BUILD_DIR/src/shell/lumora" "$@"

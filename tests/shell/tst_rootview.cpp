@@ -9,6 +9,7 @@
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 
 // The window as a person meets it, against the sample operator: the intro,
 // the login form, signing in, and a change of language on the way.
@@ -60,7 +61,7 @@ private slots:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         m_root->expose(m_engine.get());
-        m_engine->load(QUrl(QStringLiteral("qrc:/Lumora/qml/Main.qml")));
+        m_engine->load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);

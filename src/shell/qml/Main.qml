@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import Lumora
+import Lumora.Shell
 
 // The one window: 1280x800 by default, never smaller than 960x620, dark,
 // no title text, the accent colour as the controls' tint.

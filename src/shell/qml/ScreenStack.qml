@@ -1,5 +1,6 @@
 import QtQuick
 import Lumora
+import Lumora.Shell
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.

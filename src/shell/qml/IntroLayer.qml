@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Lumora
+import Lumora.Shell
 
 // The intro and, while a saved account is entered after it, the checking block.
 Item {

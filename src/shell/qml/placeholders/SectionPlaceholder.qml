@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumora
+import Lumora.Shell
 
 PlaceholderScreen {
     id: screen

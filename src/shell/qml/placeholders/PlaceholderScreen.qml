@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Lumora
+import Lumora.Shell
 
 // The frame of a screen that is not built yet: it names its route and holds
 // the way onward the flow needs. Every placeholder goes when its screen lands.

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -22,7 +23,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
     return app.exec();

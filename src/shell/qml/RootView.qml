@@ -1,5 +1,6 @@
 import QtQuick
 import Lumora
+import Lumora.Shell
 
 // The window's content, back to front: the background, the screen of the
 // current route, and the account overlays above every route. The whole tree

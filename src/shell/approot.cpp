@@ -46,6 +46,7 @@ AppRoot::AppRoot(AppRootOptions options)
         AppState::Services{&m_prefs, m_remote.get(), m_accounts.get(), &m_keychain, m_content.get(),
                            m_library.get(), m_panel.get(), m_xtream.get(), m_lang.get(), clock},
         m_options.app);
+    m_viewModels = std::make_unique<ViewModels>(*this);
 }
 
 AppRoot::~AppRoot() = default;
@@ -59,4 +60,5 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("library"), m_library.get());
     ctx->setContextProperty(QStringLiteral("remote"), m_remote.get());
     ctx->setContextProperty(QStringLiteral("accounts"), m_accounts.get());
+    ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
 }

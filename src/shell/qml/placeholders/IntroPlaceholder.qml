@@ -1,5 +1,6 @@
 import QtQuick
 import Lumora
+import Lumora.Shell
 
 // Stands in for the intro animation: shows the logo briefly, refreshes the
 // configuration once, then reports that it is done.

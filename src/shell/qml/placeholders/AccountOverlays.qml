@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumora
+import Lumora.Shell
 
 // Stands in for the account overlays: the expired-account dialog while the
 // app state holds one, so the flow that opens it can be seen.

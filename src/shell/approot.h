@@ -11,6 +11,7 @@
 #include "panelapi.h"
 #include "prefs.h"
 #include "remoteconfig.h"
+#include "viewmodels.h"
 #include "xtreamsession.h"
 
 #include <QNetworkAccessManager>
@@ -43,7 +44,7 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts.
+    // library, remote, accounts, and the view-model factory viewModels.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
+    std::unique_ptr<ViewModels> m_viewModels;
 };

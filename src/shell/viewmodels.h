@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class AppRoot;
+
+// The screens' way to their view models: QML asks this factory (the context
+// property `viewModels`) for a view model, and the factory builds it over the
+// services of the composition root that the view model names in its
+// constructor. A screen never reaches for a global; tests build the view
+// models directly. Each maker returns a new object owned by JavaScript.
+class ViewModels : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
+
+private:
+    // Hands a freshly built view model to QML, which then owns it.
+    static QObject *toQml(QObject *viewModel);
+
+    AppRoot &m_root;
+};
