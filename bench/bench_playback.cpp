@@ -3,8 +3,11 @@
 // - TimeReports/BareClock: 10,000 time reports written straight to a
 //   PlaybackClock (with one observer), the floor any controller pays;
 // - TimeReports/Controller_Platform and /Controller_VLC: the same 10,000
-//   reports as the engines deliver them to a PlayerController (fake engines;
-//   the clock moves 0.5 s per report, so progress is saved every 5 s).
+//   reports as the engines deliver them to a PlayerController (fake engines),
+//   with the wall clock standing still: the controller's own work per report;
+// - .../Controller_*_Saving: the same with the wall clock moving 0.5 s per
+//   report, as in real playback, so that progress is saved every 5 s (every
+//   eleventh report writes the library's maps to the preferences).
 //
 // Counters: microseconds per report, and the signals per report of the clock
 // and of the controller itself (the clock should be the only object that
@@ -67,10 +70,10 @@ void BM_BareClock(benchmark::State &state)
     PlaybackClock clock;
     SignalCounter observer; // stands for the time label that watches the clock
     observer.watch(&clock);
-    double t = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
+        double t = 0;
         for (int i = 0; i < Reports; ++i) {
             t += 0.5;
             clock.setTime(t);
@@ -81,7 +84,7 @@ void BM_BareClock(benchmark::State &state)
     state.counters["clock_signals_per_report"] = double(observer.hits) / double(state.iterations() * Reports);
 }
 
-void BM_Controller(benchmark::State &state, bool vlc)
+void BM_Controller(benchmark::State &state, bool vlc, bool saving)
 {
     QTemporaryDir dir;
     Prefs prefs(dir.filePath("prefs.ini"));
@@ -105,20 +108,22 @@ void BM_Controller(benchmark::State &state, bool vlc)
     SignalCounter clockSignals, controllerSignals;
     clockSignals.watch(ctl.clock());
     controllerSignals.watch(&ctl);
-    double t = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
+        double t = 0;
         for (int i = 0; i < Reports; ++i) {
             t += 0.5;
-            clock.setMs(clock.nowMs() + 500);
+            if (saving)
+                clock.setMs(clock.nowMs() + 500);
             if (vlc)
                 engines.vlc->sendTime(qint64(t * 1000), 7'200'000);
             else
                 engines.platform->sendTime(t);
         }
     }
-    record(state, vlc ? "Controller_VLC" : "Controller_Platform", timer.nsecsElapsed() / 1e9, state.iterations());
+    record(state, std::string(vlc ? "Controller_VLC" : "Controller_Platform") + (saving ? "_Saving" : ""),
+           timer.nsecsElapsed() / 1e9, state.iterations());
     const double n = double(state.iterations() * Reports);
     state.counters["clock_signals_per_report"] = double(clockSignals.hits) / n;
     state.counters["controller_signals_per_report"] = double(controllerSignals.hits) / n;
@@ -127,8 +132,11 @@ void BM_Controller(benchmark::State &state, bool vlc)
 } // namespace
 
 BENCHMARK(BM_BareClock)->Name("TimeReports/BareClock")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Controller, platform, false)->Name("TimeReports/Controller_Platform")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Controller, vlc, true)->Name("TimeReports/Controller_VLC")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Controller, platform, false, false)->Name("TimeReports/Controller_Platform")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Controller, vlc, true, false)->Name("TimeReports/Controller_VLC")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Controller, platform_saving, false, true)
+    ->Name("TimeReports/Controller_Platform_Saving")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Controller, vlc_saving, true, true)->Name("TimeReports/Controller_VLC_Saving")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -140,7 +148,7 @@ int main(int argc, char **argv)
     if (bare != g_usPerReport.end()) {
         std::printf("\nPer time report (goal: at most 3x the bare clock, under 20 us):\n");
         for (const auto &[name, us] : g_usPerReport)
-            std::printf("  %-22s %8.3f us  %6.2fx\n", name.c_str(), us, us / bare->second);
+            std::printf("  %-30s %8.3f us  %6.2fx\n", name.c_str(), us, us / bare->second);
     }
     return 0;
 }

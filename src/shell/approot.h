@@ -35,7 +35,7 @@ struct AppRootOptions
     LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
-    Scheduler *scheduler = Scheduler::system();
+    Scheduler *scheduler = nullptr;      // not owned; null: timers of the root's own
     EngineFactory engines = EngineFactory::system();
     QStringList preferredLanguages;      // empty: the system's
 
@@ -86,6 +86,7 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
+    TimerScheduler m_timers;
     std::unique_ptr<VolumeStore> m_volume;
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
