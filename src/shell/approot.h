@@ -35,8 +35,8 @@ struct AppRootOptions
     LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
-    Scheduler *scheduler = nullptr;      // not owned; null: timers of the root's own
-    EngineFactory engines = EngineFactory::system();
+    Scheduler *scheduler = nullptr;      // not owned; null: the root's own QTimer scheduler
+    EngineFactory engines = EngineFactory::system(); // tests hand in fake engines
     QStringList preferredLanguages;      // empty: the system's
 
     static AppRootOptions fromSystem();
