@@ -297,6 +297,10 @@ SectionIndexCache::~SectionIndexCache()
 QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const SectionCatalog &catalog,
                                                   const QLocale &locale)
 {
+    // An empty list needs no work and must not push out the section's real index
+    // (every model's first pass runs over an empty catalog).
+    if (listSize(section, catalog) == 0)
+        return QtFuture::makeReadyFuture(SectionIndex::build(section, catalog, locale));
     auto it = m_entries.find(section);
     if (it != m_entries.end() && listIdentity(section, it->catalog) == listIdentity(section, catalog)
         && listSize(section, it->catalog) == listSize(section, catalog) && it->localeName == locale.name())
@@ -309,12 +313,8 @@ QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const Section
     case Section::Series: e.catalog.series = catalog.series; break;
     }
     e.localeName = locale.name();
-    if (listSize(section, catalog) == 0) {
-        e.future = QtFuture::makeReadyFuture(SectionIndex::build(section, catalog, locale));
-    } else {
-        SectionCatalog copy = e.catalog;
-        e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
-    }
+    SectionCatalog copy = e.catalog;
+    e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
     m_entries.insert(section, e);
     return e.future;
 }
