@@ -123,6 +123,8 @@ void benchSwap(const SectionCatalog &c, Prefs &prefs, Library &lib)
     cache.index(Section::Movies, c).waitForFinished();
     SectionModel model(Section::Movies, {nullptr, &lib, &prefs, nullptr, &cache});
     PosterGridModel grid(&model, &lib);
+    QObject::connect(&model, &SectionModel::resultsChanged, &model,
+                     [&model] { model.setProperty("published", model.generation()); });
     model.setCatalog(c);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -138,6 +140,22 @@ void benchSwap(const SectionCatalog &c, Prefs &prefs, Library &lib)
         worst = std::max(worst, ms(t));
     }
     std::printf("slowest swap %.3f ms (goal <= 2 ms): %s\n", worst, worst <= 2 ? "met" : "NOT met");
+    // A whole keystroke as the screen sees it: from the set to the swapped result.
+    double slowest = 0;
+    for (const char *q : {"g", "go", "gol", "gold", "golde", "golden"}) {
+        QElapsedTimer t;
+        t.start();
+        model.setQuery(QString::fromLatin1(q));
+        const quint64 gen = model.generation();
+        while (model.property("published").toULongLong() != gen) {
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+            QThread::usleep(100);
+            if (model.count() >= 0 && t.elapsed() > 2000)
+                break;
+        }
+        slowest = std::max(slowest, ms(t));
+    }
+    std::printf("slowest keystroke, set to swapped result: %.2f ms\n", slowest);
 }
 
 qint64 dirBytes(const QString &dir)
@@ -176,29 +194,48 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
     wait.exec();
 
     // The section opens: the catalog goes in, the pass runs, the grid fills.
-    QElapsedTimer open;
-    bool shown = false;
-    double firstMs = 0;
-    auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (!shown && grid.rowCount() > 0) {
-            shown = true;
-            firstMs = ms(open);
+    // Twice: the first time pays for the renderer's first pictures and glyphs,
+    // which in the app earlier screens have already paid for.
+    for (const char *label : {"cold", "warm"}) {
+        QElapsedTimer open;
+        bool shown = false;
+        double firstMs = 0, resultMs = 0;
+        auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!shown && grid.rowCount() > 0) {
+                shown = true;
+                firstMs = ms(open);
+            }
+        });
+        auto resultConn = QObject::connect(&model, &SectionModel::resultsChanged, &model, [&] {
+            if (model.count() > 0 && resultMs == 0)
+                resultMs = ms(open);
+        });
+        const int busy = QThreadPool::globalInstance()->activeThreadCount();
+        open.start();
+        model.setCatalog(c);
+        const double setMs = ms(open);
+        std::printf("  (pool threads busy %d of %d; the set took %.1f ms)\n", busy,
+                    QThreadPool::globalInstance()->maxThreadCount(), setMs);
+        while (!shown && open.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(conn);
+        QObject::disconnect(resultConn);
+        std::printf("first frame with posters (%s) %.1f ms after the section opened, result swapped in at %.1f ms "
+                    "(goal <= 100 ms): %s\n",
+                    label, firstMs, resultMs, shown && firstMs <= 100 ? "met" : "NOT met");
+        if (QByteArray(label) == "cold") {
+            model.setCatalog(SectionCatalog());
+            QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+            wait.exec();
         }
-    });
-    open.start();
-    model.setCatalog(c);
-    while (!shown && open.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(conn);
-    std::printf("first frame with posters %.1f ms after the section opened (goal <= 100 ms): %s\n", firstMs,
-                shown && firstMs <= 100 ? "met" : "NOT met");
+    }
 
     // Scroll: 100 points per frame down to the row of poster 5,000.
     auto *view = window->findChild<QQuickItem *>(QStringLiteral("posterGrid"));
     QList<qint64> swaps;
     QElapsedTimer clock;
     clock.start();
-    conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps << clock.nsecsElapsed(); });
+    auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps << clock.nsecsElapsed(); });
     malloc_trim(0);
     const qint64 rssBefore = BenchMemory::statusKb("VmRSS:");
     const int columns = qRound(view->width() / view->property("cellWidth").toDouble());
