@@ -56,6 +56,19 @@ QList<SortMode> sortOptions(Section section)
     return {SortMode::Recent, SortMode::Az, SortMode::Za, SortMode::Rating, SortMode::Original};
 }
 
+std::optional<qint64> libraryId(Section section, const QString &key)
+{
+    const QString prefix = sectionName(section);
+    if (key.size() <= prefix.size() + 1 || !key.startsWith(prefix) || key[prefix.size()] != QLatin1Char(':'))
+        return std::nullopt;
+    const QStringView digits = QStringView(key).mid(prefix.size() + 1);
+    bool ok = false;
+    const qint64 id = digits.toLongLong(&ok);
+    if (!ok || QString::number(id) != digits)
+        return std::nullopt;
+    return id;
+}
+
 // ---- the prepared index -------------------------------------------------------
 
 namespace {
