@@ -30,7 +30,8 @@ AppRoot::AppRoot(AppRootOptions options)
       m_prefs(m_options.prefsPath),
       m_vault(m_options.vaultPath, m_options.app.vaultLabel, m_options.app.vaultFallback, m_options.machineId,
               m_options.clock),
-      m_keychain(m_vault, m_legacy)
+      m_keychain(m_vault, m_legacy),
+      m_imageFactory(m_options.imageCacheDir)
 {
     Clock *clock = m_options.clock;
     m_accounts = std::make_unique<AccountStore>(m_prefs, m_vault, m_legacy, m_options.dataDir, clock);
@@ -69,4 +70,5 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("playback"), m_playback.get());
     ctx->setContextProperty(QStringLiteral("volume"), m_volume.get());
     ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
+    engine->setNetworkAccessManagerFactory(&m_imageFactory);
 }

@@ -12,6 +12,7 @@
 #include "playbackservices.h"
 #include "prefs.h"
 #include "remoteconfig.h"
+#include "remoteimages.h"
 #include "scheduler.h"
 #include "viewmodels.h"
 #include "volumestore.h"
@@ -38,6 +39,7 @@ struct AppRootOptions
     Scheduler *scheduler = nullptr;      // not owned; null: the root's own QTimer scheduler
     EngineFactory engines = EngineFactory::system(); // tests hand in fake engines
     QStringList preferredLanguages;      // empty: the system's
+    QString imageCacheDir;               // empty: the platform's cache folder + "/images"
 
     static AppRootOptions fromSystem();
 };
@@ -49,7 +51,8 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, playback, volume, and the view-model factory viewModels.
+    // library, remote, accounts, playback, volume, and the view-model factory
+    // viewModels; and gives the engine the network managers its pictures load with.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -63,6 +66,7 @@ public:
     Library &library() { return *m_library; }
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
+    ViewModels &viewModels() { return *m_viewModels; }
     VolumeStore &volume() { return *m_volume; }
     PlaybackServices &playback() { return *m_playback; }
     const AppRootOptions &options() const { return m_options; }
@@ -90,4 +94,5 @@ private:
     std::unique_ptr<VolumeStore> m_volume;
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
+    ImageNetworkFactory m_imageFactory;
 };
