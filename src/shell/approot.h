@@ -7,6 +7,7 @@
 #include "keychain.h"
 #include "lang.h"
 #include "library.h"
+#include "linkopener.h"
 #include "localvault.h"
 #include "panelapi.h"
 #include "prefs.h"
@@ -33,6 +34,7 @@ struct AppRootOptions
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
     QStringList preferredLanguages;      // empty: the system's
+    LinkOpener *links = nullptr;         // not owned; null: the system's open-link facility
 
     static AppRootOptions fromSystem();
 };
@@ -44,7 +46,8 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, and the view-model factory viewModels.
+    // library, remote, accounts, and the view-model factory viewModels; and
+    // the "qr" image provider.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -58,11 +61,15 @@ public:
     Library &library() { return *m_library; }
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
+    LinkOpener &links() { return *m_links; }
+    Clock *clock() const { return m_options.clock; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
     AppRootOptions m_options;
     std::unique_ptr<LegacySecretStore> m_ownLegacy;
+    std::unique_ptr<LinkOpener> m_ownLinks;
+    LinkOpener *m_links; // the options' opener, or m_ownLinks
     LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
     Prefs m_prefs;
     LocalVault m_vault;
