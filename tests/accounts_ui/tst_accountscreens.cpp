@@ -260,6 +260,19 @@ private slots:
         QTRY_VERIFY(!item("speedTestView"));
     }
 
+    // The page never offers its start button: the script gives up after 15 s.
+    void noStartButtonGivesAnError()
+    {
+        SpeedTestPage::Mode mode;
+        mode.startButton = false;
+        f->op.speedTest().setMode(mode);
+        f->app.setSpeedTest(true);
+        QTRY_COMPARE_WITH_TIMEOUT(phase(), QStringLiteral("testing"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(phase(), QStringLiteral("error"), 30000);
+        f->app.setSpeedTest(false);
+        QTRY_VERIFY(!item("speedTestView"));
+    }
+
     void closedPortGivesAnError()
     {
         f->op.speedTest().server().close();
