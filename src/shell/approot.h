@@ -7,6 +7,7 @@
 #include "keychain.h"
 #include "lang.h"
 #include "library.h"
+#include "linkopener.h"
 #include "localvault.h"
 #include "panelapi.h"
 #include "playbackservices.h"
@@ -40,6 +41,7 @@ struct AppRootOptions
     EngineFactory engines = EngineFactory::system(); // tests hand in fake engines
     QStringList preferredLanguages;      // empty: the system's
     QString imageCacheDir;               // empty: the platform's cache folder + "/images"
+    LinkOpener *links = nullptr;         // not owned; null: the system's open-link facility
 
     static AppRootOptions fromSystem();
 };
@@ -52,7 +54,8 @@ public:
 
     // Makes the services reachable from every QML file: app, lang, content,
     // library, remote, accounts, playback, volume, and the view-model factory
-    // viewModels; and gives the engine the network managers its pictures load with.
+    // viewModels; gives the engine the network managers its pictures load with
+    // and the "qr" image provider.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -69,11 +72,15 @@ public:
     ViewModels &viewModels() { return *m_viewModels; }
     VolumeStore &volume() { return *m_volume; }
     PlaybackServices &playback() { return *m_playback; }
+    LinkOpener &links() { return *m_links; }
+    Clock *clock() const { return m_options.clock; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
     AppRootOptions m_options;
     std::unique_ptr<LegacySecretStore> m_ownLegacy;
+    std::unique_ptr<LinkOpener> m_ownLinks;
+    LinkOpener *m_links; // the options' opener, or m_ownLinks
     LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
     Prefs m_prefs;
     LocalVault m_vault;

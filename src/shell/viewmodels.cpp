@@ -1,8 +1,11 @@
 #include "viewmodels.h"
 
+#include "accountoverlaysmodel.h"
 #include "approot.h"
+#include "messagesui.h"
 #include "postergridmodel.h"
 #include "sectionmodel.h"
+#include "speedtestmodel.h"
 
 #include <QQmlEngine>
 
@@ -24,4 +27,32 @@ QObject *ViewModels::makeSectionModel(const QString &section)
 QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
 {
     return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
+}
+
+QObject *ViewModels::ownedBy(QObject *viewModel, QObject *owner)
+{
+    viewModel->setParent(owner);
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return viewModel;
+}
+
+QObject *ViewModels::makeMessagesUI(const QString &kind)
+{
+    const auto k = kind == QLatin1String("before") ? MessagesUI::Kind::Before : MessagesUI::Kind::After;
+    return toQml(new MessagesUI(m_root.app(), m_root.remote(), m_root.lang(), k));
+}
+
+QObject *ViewModels::makeAccountOverlays(QObject *owner)
+{
+    return ownedBy(new AccountOverlaysModel(m_root.app(), m_root.lang(), m_root.clock(), m_root.links()), owner);
+}
+
+QObject *ViewModels::makeSpeedTest(QObject *owner)
+{
+    return ownedBy(new SpeedTestModel(m_root.options().app.speedTestURL), owner);
+}
+
+QObject *ViewModels::makeWhatsAppLinks()
+{
+    return toQml(new WhatsAppLinks(m_root.app(), m_root.links()));
 }

@@ -7,10 +7,12 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 
 // The window as a person meets it, against the sample operator: the intro,
 // the login form, signing in, and a change of language on the way.
@@ -127,5 +129,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRootView)
+int main(int argc, char **argv)
+{
+    // The account overlays hold the connection test's web view.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestRootView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_rootview.moc"
