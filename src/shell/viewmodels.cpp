@@ -1,6 +1,7 @@
 #include "viewmodels.h"
 
 #include "approot.h"
+#include "promolistmodel.h"
 
 #include <QQmlEngine>
 
@@ -10,4 +11,9 @@ QObject *ViewModels::toQml(QObject *viewModel)
 {
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
+}
+
+QObject *ViewModels::makePromos()
+{
+    return toQml(new PromoListModel(&m_root.remote(), m_root.options().clock));
 }

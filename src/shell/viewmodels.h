@@ -15,6 +15,9 @@ class ViewModels : public QObject
 public:
     explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
 
+    // The operator's promotions in force, for the carousels (PromoListModel).
+    Q_INVOKABLE QObject *makePromos();
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
