@@ -27,7 +27,6 @@ Column {
         font.family: Theme.fontFamily
         font.pixelSize: 20
         font.weight: Font.Bold
-        font.features: { "tnum": 1 }
         color: Theme.text
     }
     Text {
@@ -38,7 +37,6 @@ Column {
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 12
-        font.features: { "tnum": 1 }
         color: Theme.muted
     }
 }

@@ -130,7 +130,6 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        font.features: { "tnum": 1 }
                         color: ts.busy ? Theme.muted : (ts.has ? Theme.soft : "white")
                     }
                     Text {

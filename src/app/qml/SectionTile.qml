@@ -85,7 +85,6 @@ Item {
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            font.features: { "tnum": 1 }
             color: Qt.rgba(1, 1, 1, 0.75)
         }
     }
