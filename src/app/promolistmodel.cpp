@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "remoteconfig.h"
+#include "remoteimages.h"
 
 PromoListModel::PromoListModel(RemoteConfig *remote, Clock *clock, QObject *parent)
     : QAbstractListModel(parent), m_remote(remote), m_clock(clock ? clock : Clock::system())
@@ -27,7 +28,7 @@ QVariant PromoListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case PromoIdRole: return p.id;
     case TitleRole: return p.title;
-    case ImageRole: return imageUrl(p.image);
+    case ImageRole: return RemoteImages::checkedUrl(p.image);
     }
     return {};
 }
@@ -50,13 +51,4 @@ void PromoListModel::reread()
     endResetModel();
     if (countChanges)
         emit countChanged();
-}
-
-QUrl PromoListModel::imageUrl(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url;
 }

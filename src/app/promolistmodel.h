@@ -5,7 +5,6 @@
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 class Clock;
 class RemoteConfig;
@@ -31,10 +30,6 @@ public:
 
     // Reads the active promotions again; the list changes only when they did.
     Q_INVOKABLE void reread();
-
-    // The address a picture is loaded from: http or https with a host; any
-    // other text gives an empty URL (nothing is loaded).
-    static QUrl imageUrl(const QString &text);
 
     // Tests shorten the minute.
     void setRereadMs(int ms) { m_timer.setInterval(ms); }

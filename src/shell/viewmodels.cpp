@@ -2,6 +2,8 @@
 
 #include "approot.h"
 #include "promolistmodel.h"
+#include "postergridmodel.h"
+#include "sectionmodel.h"
 
 #include <QQmlEngine>
 
@@ -16,4 +18,16 @@ QObject *ViewModels::toQml(QObject *viewModel)
 QObject *ViewModels::makePromos()
 {
     return toQml(new PromoListModel(&m_root.remote(), m_root.options().clock));
+}
+
+QObject *ViewModels::makeSectionModel(const QString &section)
+{
+    const Section s = sectionFromName(section).value_or(Section::Movies);
+    return toQml(new SectionModel(s, {&m_root.content(), &m_root.library(), &m_root.prefs(), &m_root.lang(),
+                                      &m_sectionIndexes}));
+}
+
+QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
+{
+    return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
 }

@@ -159,28 +159,6 @@ private slots:
         QVERIFY(lang.clockDate().startsWith("Jue"));
     }
 
-    void promoImageAddress_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("https") << "https://cdn.example.com/p/1.jpg" << true;
-        QTest::newRow("http with port") << "http://127.0.0.1:8787/promo.png" << true;
-        QTest::newRow("surrounding blanks") << "  https://a.example/x.png " << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("no scheme") << "cdn.example.com/p.jpg" << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("qrc") << "qrc:/Lumora/assets/logo/Logo48.png" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("no host") << "https:///p.jpg" << false;
-        QTest::newRow("ftp") << "ftp://example.com/p.jpg" << false;
-    }
-
-    void promoImageAddress()
-    {
-        QFETCH(QString, text);
-        QTEST(!PromoListModel::imageUrl(text).isEmpty(), "loads");
-    }
-
     void promoListFollowsTimeAndConfiguration()
     {
         QTemporaryDir dir;
