@@ -9,10 +9,13 @@
 #include "library.h"
 #include "localvault.h"
 #include "panelapi.h"
+#include "playbackservices.h"
 #include "prefs.h"
 #include "remoteconfig.h"
 #include "remoteimages.h"
+#include "scheduler.h"
 #include "viewmodels.h"
+#include "volumestore.h"
 #include "xtreamsession.h"
 
 #include <QNetworkAccessManager>
@@ -33,6 +36,8 @@ struct AppRootOptions
     LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
+    Scheduler *scheduler = Scheduler::system();
+    EngineFactory engines = EngineFactory::system();
     QStringList preferredLanguages;      // empty: the system's
     QString imageCacheDir;               // empty: the platform's cache folder + "/images"
 
@@ -46,8 +51,8 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, and the view-model factory viewModels; and
-    // gives the engine the network managers its pictures load with.
+    // library, remote, accounts, playback, volume, and the view-model factory
+    // viewModels; and gives the engine the network managers its pictures load with.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -62,6 +67,8 @@ public:
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
     ViewModels &viewModels() { return *m_viewModels; }
+    VolumeStore &volume() { return *m_volume; }
+    PlaybackServices &playback() { return *m_playback; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
+    std::unique_ptr<VolumeStore> m_volume;
+    std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
     ImageNetworkFactory m_imageFactory;
 };

@@ -22,6 +22,8 @@ int main(int argc, char *argv[])
     AppRoot root(AppRootOptions::fromSystem());
 
     QQmlApplicationEngine engine;
+    // The program writes no log: QML's warnings would name picture addresses.
+    engine.setOutputWarningsToStandardError(false);
     engine.addImportPath(QStringLiteral("qrc:/"));
     root.expose(&engine);
     engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));

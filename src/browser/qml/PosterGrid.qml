@@ -53,7 +53,7 @@ Item {
         x: 16 + Math.max(0, (root.innerWidth - root.usedWidth) / 2)
         width: root.usedWidth + root.columnSpacing
         height: root.height
-        clip: false
+        clip: true
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.model
@@ -62,10 +62,11 @@ Item {
         bottomMargin: 24
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
+            visible: grid.visible
             parent: root
-            anchors.top: root.top
-            anchors.bottom: root.bottom
-            anchors.right: root.right
+            x: root.width - width
+            y: 0
+            height: root.height
         }
 
         delegate: PosterCell {
