@@ -1,6 +1,10 @@
 #include "viewmodels.h"
 
 #include "approot.h"
+#include "livelistmodel.h"
+#include "moviedetailmodel.h"
+#include "sectionscreenstate.h"
+#include "seriesdetailmodel.h"
 #include "promolistmodel.h"
 #include "postergridmodel.h"
 #include "sectionmodel.h"
@@ -30,4 +34,46 @@ QObject *ViewModels::makeSectionModel(const QString &section)
 QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
 {
     return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
+}
+
+QObject *ViewModels::makeSectionScreen(QObject *sectionModel)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model)
+        return nullptr;
+    return toQml(new SectionScreenState(model->section(), model, &m_root.lang(), m_root.options().clock));
+}
+
+QObject *ViewModels::makeMovieDetail(QObject *sectionModel, qint64 id)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model || model->section() != Section::Movies)
+        return nullptr;
+    for (int r = 0; r < model->count(); ++r) {
+        if (model->movieAt(r).id == id)
+            return toQml(new MovieDetailModel(
+                model->movieAt(r), {&m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+    }
+    return nullptr;
+}
+
+QObject *ViewModels::makeSeriesDetail(QObject *sectionModel, qint64 id)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model || model->section() != Section::Series)
+        return nullptr;
+    for (int r = 0; r < model->count(); ++r) {
+        if (model->seriesAt(r).id == id)
+            return toQml(new SeriesDetailModel(
+                model->seriesAt(r), {&m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+    }
+    return nullptr;
+}
+
+QObject *ViewModels::makeLiveList(QObject *sectionModel)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model)
+        return nullptr;
+    return toQml(new LiveListModel({model, &m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
 }

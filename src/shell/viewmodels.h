@@ -25,6 +25,15 @@ public:
     // The poster cells of a section model, for PosterGrid.
     Q_INVOKABLE QObject *makePosterGridModel(QObject *sectionModel);
 
+    // The section screen's own state over its section model (SectionScreenState).
+    Q_INVOKABLE QObject *makeSectionScreen(QObject *sectionModel);
+    // The detail page of the movie or series with this id in the model's
+    // current result (the first entry with it); null when there is none.
+    Q_INVOKABLE QObject *makeMovieDetail(QObject *sectionModel, qint64 id);
+    Q_INVOKABLE QObject *makeSeriesDetail(QObject *sectionModel, qint64 id);
+    // The Live TV channel list over its section model (LiveListModel).
+    Q_INVOKABLE QObject *makeLiveList(QObject *sectionModel);
+
     // The sections' prepared search and sort indexes, shared by their screens.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
 
