@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
+#include <QtQml/qqmlregistration.h>
 
 class AppState;
 class Lang;
@@ -30,6 +31,8 @@ class QWindow;
 class PlayerViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the view-model factory")
     Q_PROPERTY(PlayerController *ctl READ ctl CONSTANT)
     Q_PROPERTY(PlaybackClock *clock READ clock CONSTANT)
     Q_PROPERTY(bool ui READ ui NOTIFY uiChanged)

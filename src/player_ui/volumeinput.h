@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-class VolumeStore;
+#include "volumestore.h"
 
 // What the volume slider does with a value the user sets (singleton
 // `VolumeInput` in QML): store it and, when it is audible, unmute.

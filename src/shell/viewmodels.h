@@ -15,6 +15,13 @@ class ViewModels : public QObject
 public:
     explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
 
+    // The full-window player for a PlayItem on an engine (its integer
+    // preference value); it makes the player's controller.
+    Q_INVOKABLE QObject *makePlayer(const QVariant &item, int engine);
+    // The controller of a live preview, on the automatic engine. Its owner
+    // stops it when the preview goes away.
+    Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);

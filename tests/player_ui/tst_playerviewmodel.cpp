@@ -70,6 +70,15 @@ class TestPlayerViewModel : public QObject
                                                  [this] { return m_window.get(); });
     }
 
+    // What a programme list shows (entries get fresh ids on every reading).
+    static QStringList shown(const QList<EpgEntry> &epg)
+    {
+        QStringList out;
+        for (const EpgEntry &e : epg)
+            out << e.title + QLatin1Char('@') + e.start.toString(Qt::ISODate);
+        return out;
+    }
+
     void signIn() { QVERIFY(run(m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), false)).ok()); }
 
     // The platform engine reports the item ready (the controller then plays it).
@@ -265,27 +274,36 @@ private slots:
     void quickZapsShowOnlyTheCurrentProgramme()
     {
         signIn();
+        const Session session = *m_f->app.session();
+        const XtreamClient client{session.server, session.creds, &m_f->root.xtream()};
+        // Three channels that have programmes.
+        QList<qint64> ids;
+        QList<QList<EpgEntry>> answers;
+        for (qint64 id = 1; id < 60 && ids.size() < 3; ++id) {
+            QList<EpgEntry> answer = run(client.shortEPG(id));
+            if (!answer.isEmpty()) {
+                ids.append(id);
+                answers.append(answer);
+            }
+        }
+        QCOMPARE(ids.size(), 3);
+        QVERIFY(shown(answers.at(0)) != shown(answers.at(2)));
         // The first two answers come late; the third at once.
         HttpFault slow;
         slow.delayMs = 700;
         slow.times = 2;
         m_f->op.iptvServers().first()->setActionFault(QStringLiteral("get_short_epg"), slow);
-        auto vm = make(channel({11, 12, 13}, 11));
-        QSignalSpy epgSpy(vm.get(), &PlayerViewModel::epgChanged);
+        auto vm = make(channel(ids, ids.at(0)));
         vm->start();
         vm->zap(1);
         vm->zap(1);
-        QCOMPARE(vm->ctl()->item().streamId, qint64(13));
+        QCOMPARE(vm->ctl()->item().streamId, ids.at(2));
         QTRY_VERIFY(!vm->epg().isEmpty());
-        const Session session = *m_f->app.session();
-        const XtreamClient client{session.server, session.creds, &m_f->root.xtream()};
-        const QList<EpgEntry> expected = run(client.shortEPG(13));
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(vm->epg(), expected);
-        // The late answers for 11 and 12 arrive and are dropped.
+        QCOMPARE(shown(vm->epg()), shown(answers.at(2)));
+        // The late answers for the channels left behind arrive and are dropped.
         QTest::qWait(1200);
-        QCOMPARE(vm->epg(), expected);
-        QVERIFY(!vm->programmeTitle().isEmpty());
+        QCOMPARE(shown(vm->epg()), shown(answers.at(2)));
+        QCOMPARE(vm->programmeTitle(), answers.at(2).first().title);
     }
 
     void programmeFraction_data()
