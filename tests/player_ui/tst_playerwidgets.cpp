@@ -1,11 +1,15 @@
 // The player's small pieces: the time text and the subtitle look, in C++
 // and as drawn by SubtitleText.
 #include "playerformat.h"
+#include "prefs.h"
+#include "volumeinput.h"
+#include "volumestore.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
 
@@ -96,6 +100,37 @@ private slots:
         QFETCH(int, style);
         QFETCH(int, look);
         QCOMPARE(int(SubtitleLook::style(style)), look);
+    }
+
+    // The slider of a muted store: an inaudible value keeps it muted, an audible one unmutes.
+    void volumeSlider_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("muted");
+        QTest::newRow("0.005 stays muted") << 0.005 << 0.005 << true;
+        QTest::newRow("0.01 stays muted") << 0.01 << 0.01 << true;
+        QTest::newRow("0.02 unmutes") << 0.02 << 0.02 << false;
+        QTest::newRow("above 1 is 1") << 1.5 << 1.0 << false;
+        QTest::newRow("not a number is ignored") << std::numeric_limits<double>::quiet_NaN() << 0.3 << true;
+    }
+    void volumeSlider()
+    {
+        QFETCH(double, value);
+        QFETCH(double, stored);
+        QFETCH(bool, muted);
+        QTemporaryDir dir;
+        Prefs prefs(dir.filePath(QStringLiteral("prefs.ini")));
+        VolumeStore store(&prefs, [] { return QStringLiteral("Mute"); });
+        store.setVolume(0.3);
+        store.setMuted(true);
+        VolumeInput::set(&store, value);
+        QCOMPARE(store.volume(), stored);
+        QCOMPARE(store.muted(), muted);
+        // Kept in the preferences.
+        VolumeStore again(&prefs, [] { return QString(); });
+        QCOMPARE(again.volume(), stored);
+        QCOMPARE(again.muted(), muted);
     }
 };
 
