@@ -5,6 +5,7 @@
 #include "lang.h"
 #include "library.h"
 #include "playbackservices.h"
+#include "playitems.h"
 #include "volumestore.h"
 #include "xtreamclient.h"
 
@@ -301,21 +302,10 @@ void PlayerViewModel::playChannel(const LiveChannel &channel)
     if (!session)
         return;
     const XtreamClient client{session->server, session->creds, &m_xtream};
-    const std::optional<QUrl> url = client.liveURL(channel.id);
-    if (!url)
+    const std::optional<PlayItem> next = PlayItems::live(client, channel, m_ctl->item().channels, t("pl.channel"));
+    if (!next)
         return;
-    PlayItem next;
-    next.url = *url;
-    next.altURL = client.liveTSURL(channel.id);
-    next.title = channel.name;
-    next.key = QStringLiteral("live:") + QString::number(channel.id);
-    next.isLive = true;
-    next.startAt = 0;
-    if (channel.num >= 1)
-        next.subtitle = t("pl.channel") + QLatin1Char(' ') + QString::number(channel.num);
-    next.channels = m_ctl->item().channels;
-    next.streamId = channel.id;
-    m_ctl->play(next);
+    m_ctl->play(*next);
 }
 
 void PlayerViewModel::playNext()

@@ -3,6 +3,8 @@
 #include "approot.h"
 #include "playercontroller.h"
 #include "playerviewmodel.h"
+#include "playitems.h"
+#include "xtreamclient.h"
 
 #include <QQmlEngine>
 
@@ -23,4 +25,20 @@ QObject *ViewModels::makePlayer(const QVariant &item, int engine)
 QObject *ViewModels::makeInlineController(const QVariant &item)
 {
     return toQml(new PlayerController(m_root.playback(), item.value<PlayItem>(), PlayerEngine::Auto));
+}
+
+QVariant ViewModels::firstItem(const QString &section) const
+{
+    const std::optional<Session> &session = m_root.app().session();
+    const std::optional<Section> which = sectionFromName(section);
+    const SectionCatalog *catalog = which ? m_root.content().catalog(*which) : nullptr;
+    if (!session || !catalog)
+        return {};
+    const XtreamClient client{session->server, session->creds, &m_root.xtream()};
+    std::optional<PlayItem> item;
+    if (*which == Section::Live && !catalog->live.isEmpty())
+        item = PlayItems::live(client, catalog->live.first(), catalog->live, m_root.lang().t(QStringLiteral("pl.channel")));
+    else if (*which == Section::Movies && !catalog->movies.isEmpty())
+        item = PlayItems::movie(client, catalog->movies.first());
+    return item ? QVariant::fromValue(*item) : QVariant();
 }

@@ -21,6 +21,10 @@ public:
     // The controller of a live preview, on the automatic engine. Its owner
     // stops it when the preview goes away.
     Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
+    // What the section screen's stand-in plays: the first channel (with the
+    // whole list for zapping) or the first movie of the section's catalog;
+    // null when there is none or no session.
+    Q_INVOKABLE QVariant firstItem(const QString &section) const;
 
 private:
     // Hands a freshly built view model to QML, which then owns it.

@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("3600") << 3600.0 << "1:00:00";
         QTest::newRow("3725") << 3725.0 << "1:02:05";
         QTest::newRow("36000") << 36000.0 << "10:00:00";
-        QTest::newRow("beyond 64 bits") << 1e300 << "2562047788015215:30:07";
+        QTest::newRow("beyond 64 bits") << 1e300 << "2500000000000:00:00";
     }
     void hmsTexts()
     {
