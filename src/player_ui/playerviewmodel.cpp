@@ -43,8 +43,6 @@ PlayerViewModel::PlayerViewModel(PlaybackServices &services, AppState &app, Xtre
     // The next card follows the clock; the flag is announced only when it flips.
     connect(m_ctl->clock(), &PlaybackClock::timeChanged, this, &PlayerViewModel::updateShowNext);
     connect(m_ctl->clock(), &PlaybackClock::durationChanged, this, &PlayerViewModel::updateShowNext);
-    connect(m_ctl->clock(), &PlaybackClock::timeChanged, this, &PlayerViewModel::leftChanged);
-    connect(m_ctl->clock(), &PlaybackClock::durationChanged, this, &PlayerViewModel::leftChanged);
     connect(&m_app, &AppState::engineChanged, this, &PlayerViewModel::enginesChanged);
     if (Library *library = services.library())
         connect(library, &Library::favsChanged, this, &PlayerViewModel::isFavChanged);

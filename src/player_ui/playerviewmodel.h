@@ -172,7 +172,6 @@ signals:
     void enteredFullChanged();
     void controlsShownChanged();
     void showNextChanged();
-    void leftChanged();
     void aspectNameChanged();
     void isFavChanged();
     void tracksChanged();

@@ -105,7 +105,7 @@ private slots:
         m_f = std::make_unique<AppFixture>();
         QVERIFY(m_f->started);
         for (IptvServer *server : m_f->op.iptvServers())
-            server->setMediaDir(QStringLiteral(MEDIA_DIR));
+            server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
         QVERIFY(TestSupport::run(m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), false)).ok());
         m_engine = new QQmlApplicationEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));

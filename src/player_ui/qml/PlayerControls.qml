@@ -154,6 +154,7 @@ Item {
             // On demand: the time row (the only part that follows the clock), then volume and next.
             ClockReader {
                 id: reader
+                objectName: "timeRow"
                 visible: !root.live
                 Layout.fillWidth: true
                 clock: root.live ? null : root.vm.clock
