@@ -12,9 +12,66 @@
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <gst/gsttracer.h>
 #pragma pop_macro("signals")
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace {
+
+// The application's user agent for every GStreamer element that makes
+// requests. HLS refreshes its playlist through a downloader whose source is
+// never added to a pipeline, so neither source-setup nor deep-element-added
+// sees it: a tracer hook on element creation does.
+QMutex agentLock;
+QByteArray processAgent;
+
+struct AgentTracer
+{
+    GstTracer parent;
+};
+struct AgentTracerClass
+{
+    GstTracerClass parent;
+};
+GType agentTracerType();
+
+void setAgent(GstElement *element, const QByteArray &agent);
+
+void onElementNew(GstTracer *, GstClockTime, GstElement *element)
+{
+    QByteArray agent;
+    {
+        QMutexLocker lock(&agentLock);
+        agent = processAgent;
+    }
+    setAgent(element, agent);
+}
+
+void agentTracerInit(AgentTracer *self, gpointer)
+{
+    gst_tracing_register_hook(GST_TRACER(self), "element-new", G_CALLBACK(onElementNew));
+}
+
+GType agentTracerType()
+{
+    static GType type = g_type_register_static_simple(
+        GST_TYPE_TRACER, "LumoraAgentTracer", sizeof(AgentTracerClass), nullptr, sizeof(AgentTracer),
+        reinterpret_cast<GInstanceInitFunc>(agentTracerInit), GTypeFlags(0));
+    return type;
+}
+
+void useProcessAgent(const QByteArray &agent)
+{
+    static GObject *tracer = [] {
+        GObject *t = G_OBJECT(g_object_new(agentTracerType(), nullptr));
+        return t; // lives as long as the process
+    }();
+    Q_UNUSED(tracer);
+    QMutexLocker lock(&agentLock);
+    processAgent = agent;
+}
 
 constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
@@ -27,6 +84,12 @@ bool hasStringProperty(GObject *object, const char *name)
 {
     GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
     return spec && G_PARAM_SPEC_VALUE_TYPE(spec) == G_TYPE_STRING && (spec->flags & G_PARAM_WRITABLE);
+}
+
+void setAgent(GstElement *element, const QByteArray &agent)
+{
+    if (!agent.isEmpty() && hasStringProperty(G_OBJECT(element), "user-agent"))
+        g_object_set(element, "user-agent", agent.constData(), nullptr);
 }
 
 GstFlowReturn onVideo(GstAppSink *sink, gpointer self)
@@ -185,8 +248,7 @@ void GstPlatformEngine::onElementAdded(GstElement *element)
 {
     // Every element that makes requests (the playlist's source, and the
     // downloaders of the segments) gets the application's user agent.
-    if (!m_userAgent.isEmpty() && hasStringProperty(G_OBJECT(element), "user-agent"))
-        g_object_set(element, "user-agent", m_userAgent.constData(), nullptr);
+    setAgent(element, m_userAgent);
 }
 
 LoadToken GstPlatformEngine::open(const PlatformOpen &request)
@@ -202,6 +264,7 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
         return token;
     }
     m_userAgent = request.userAgent;
+    useProcessAgent(m_userAgent);
     m_live = request.isLive;
     m_hasItem = true;
     m_ready = false;
@@ -333,7 +396,15 @@ void GstPlatformEngine::handle(GstMessage *message)
     case GST_MESSAGE_ASYNC_DONE:
         if (!m_ready && GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
             m_ready = true;
-            setTimeControl(m_wantPlaying && !m_buffering ? TimeControl::Playing : TimeControl::Paused);
+            if (!m_wantPlaying) {
+                setTimeControl(TimeControl::Paused);
+            } else if (m_buffering && !m_live) {
+                // Prerolled, but not enough ahead yet: wait for it.
+                gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+                setTimeControl(TimeControl::Waiting);
+            } else {
+                setTimeControl(TimeControl::Playing);
+            }
             emit statusChanged(token, Status::ReadyToPlay);
         }
         break;
@@ -359,10 +430,12 @@ void GstPlatformEngine::handle(GstMessage *message)
             m_buffering = true;
             if (m_ready) {
                 // Not enough ahead: wait for it, as the platform player does.
-                if (!m_live)
+                // A live stream plays on with what it has; anything else waits.
+                if (!m_live) {
                     gst_element_set_state(m_playbin, GST_STATE_PAUSED);
-                if (m_wantPlaying)
-                    setTimeControl(TimeControl::Waiting);
+                    if (m_wantPlaying)
+                        setTimeControl(TimeControl::Waiting);
+                }
                 emit stalled(token);
             }
         } else if (percent >= 100 && m_buffering) {
