@@ -46,6 +46,12 @@ AppRoot::AppRoot(AppRootOptions options)
         AppState::Services{&m_prefs, m_remote.get(), m_accounts.get(), &m_keychain, m_content.get(),
                            m_library.get(), m_panel.get(), m_xtream.get(), m_lang.get(), clock},
         m_options.app);
+    // Playback sits below the texts: the language and the muted label come in as functions.
+    Lang *lang = m_lang.get();
+    m_volume = std::make_unique<VolumeStore>(&m_prefs, [lang] { return lang->t(QStringLiteral("pl.mute")); });
+    m_playback = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
+        &m_prefs, m_library.get(), m_panel.get(), clock, m_options.scheduler, m_volume.get(), m_options.engines,
+        m_options.app.userAgent(), [lang] { return lang->code(); }});
     m_viewModels = std::make_unique<ViewModels>(*this);
 }
 
@@ -60,5 +66,7 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("library"), m_library.get());
     ctx->setContextProperty(QStringLiteral("remote"), m_remote.get());
     ctx->setContextProperty(QStringLiteral("accounts"), m_accounts.get());
+    ctx->setContextProperty(QStringLiteral("playback"), m_playback.get());
+    ctx->setContextProperty(QStringLiteral("volume"), m_volume.get());
     ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
 }

@@ -9,9 +9,12 @@
 #include "library.h"
 #include "localvault.h"
 #include "panelapi.h"
+#include "playbackservices.h"
 #include "prefs.h"
 #include "remoteconfig.h"
+#include "scheduler.h"
 #include "viewmodels.h"
+#include "volumestore.h"
 #include "xtreamsession.h"
 
 #include <QNetworkAccessManager>
@@ -32,6 +35,8 @@ struct AppRootOptions
     LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
+    Scheduler *scheduler = Scheduler::system();
+    EngineFactory engines = EngineFactory::system();
     QStringList preferredLanguages;      // empty: the system's
 
     static AppRootOptions fromSystem();
@@ -44,7 +49,7 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, and the view-model factory viewModels.
+    // library, remote, accounts, playback, volume, and the view-model factory viewModels.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -58,6 +63,8 @@ public:
     Library &library() { return *m_library; }
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
+    VolumeStore &volume() { return *m_volume; }
+    PlaybackServices &playback() { return *m_playback; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
@@ -79,5 +86,7 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
+    std::unique_ptr<VolumeStore> m_volume;
+    std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
 };

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platformengine.h"
+#include "vlcengine.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class Clock;
+class Library;
+class PanelAPI;
+class Prefs;
+class Scheduler;
+class VolumeStore;
+
+// Makes the engines of a controller: one desktop player for its whole life,
+// and a libVLC player for the given player options (again after a rebuild).
+struct EngineFactory
+{
+    std::function<std::unique_ptr<PlatformEngine>()> platform;
+    std::function<std::unique_ptr<VlcEngine>(const QStringList &vlcArgs)> vlc;
+
+    // The GStreamer and libVLC engines.
+    static EngineFactory system();
+};
+
+// What every player controller works with, built once by the composition root.
+class PlaybackServices : public QObject
+{
+    Q_OBJECT
+public:
+    struct Deps
+    {
+        Prefs *prefs = nullptr;
+        Library *library = nullptr;
+        PanelAPI *panel = nullptr;
+        Clock *clock = nullptr;
+        Scheduler *scheduler = nullptr;
+        VolumeStore *volume = nullptr;
+        EngineFactory engines;
+        QByteArray userAgent;
+        // The interface language code ("en" or "es"): track names follow it.
+        std::function<QString()> languageCode;
+    };
+
+    explicit PlaybackServices(Deps deps, QObject *parent = nullptr);
+
+    Prefs *prefs() const { return m_deps.prefs; }
+    Library *library() const { return m_deps.library; }
+    PanelAPI *panel() const { return m_deps.panel; }
+    Clock *clock() const { return m_deps.clock; }
+    Scheduler *scheduler() const { return m_deps.scheduler; }
+    VolumeStore *volume() const { return m_deps.volume; }
+    const EngineFactory &engines() const { return m_deps.engines; }
+    QByteArray userAgent() const { return m_deps.userAgent; }
+    // Track names in English when the interface is English, in Spanish otherwise.
+    bool english() const;
+
+private:
+    Deps m_deps;
+};

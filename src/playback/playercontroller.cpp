@@ -1,0 +1,629 @@
+#include "playercontroller.h"
+
+#include "library.h"
+#include "playbackservices.h"
+#include "prefs.h"
+#include "volumestore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 ReconnectDelayMs = 2000;
+constexpr qint64 SaveEveryMs = 5000;
+constexpr qint64 StallAfterSeekMs = 4000;
+// An end reported this far before a known length is a broken stream, not the end.
+constexpr double EarlyEndSecs = 10;
+
+double finiteOr0(double v)
+{
+    return std::isfinite(v) ? v : 0;
+}
+
+// libVLC takes times as 32-bit milliseconds.
+qint64 vlcMs(double secs)
+{
+    constexpr double maxMs = double(std::numeric_limits<qint32>::max());
+    const double ms = qBound(0.0, finiteOr0(secs) * 1000, maxMs);
+    return qint64(ms);
+}
+
+} // namespace
+
+PlayerController::PlayerController(PlaybackServices &services, PlayItem item, PlayerEngine engine, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_scheduler(services.scheduler())
+    , m_item(std::move(item))
+    , m_engine(engine)
+{
+    m_item.startAt = finiteOr0(m_item.startAt);
+    const Prefs &prefs = *services.prefs();
+    m_subSize = storedSubSize(prefs);
+    m_subStyle = qBound(0, storedSubStyle(prefs), 3);
+    m_builtFamily = styleFamily(m_subStyle);
+
+    m_platform = services.engines().platform();
+    m_vlc = services.engines().vlc(vlcArgs(prefs));
+    wirePlatform();
+    wireVlc();
+
+    m_usingVLC = m_engine == PlayerEngine::Vlc;
+    applyVolume();
+    load();
+    startBeats();
+    connect(services.volume(), &VolumeStore::changed, this, &PlayerController::applyVolume);
+}
+
+PlayerController::~PlayerController()
+{
+    // Its owners stop it; one that did not still saves the position, silences
+    // the engines and ends the heartbeat with its final beat.
+    stop();
+}
+
+void PlayerController::wirePlatform()
+{
+    PlatformEngine *p = m_platform.get();
+    auto current = [this](LoadToken t) { return !m_stopped && t != 0 && t == m_platformToken && !m_usingVLC; };
+    connect(p, &PlatformEngine::statusChanged, this, [this, current](LoadToken t, PlatformEngine::Status s) {
+        if (current(t))
+            onPlatformStatus(t, s);
+    });
+    connect(p, &PlatformEngine::timeControlChanged, this, [this, current](LoadToken t, PlatformEngine::TimeControl c) {
+        if (current(t))
+            onPlatformTimeControl(t, c);
+    });
+    connect(p, &PlatformEngine::timeReported, this, [this, current](LoadToken t, double secs) {
+        if (current(t))
+            tick(secs);
+    });
+    connect(p, &PlatformEngine::stalled, this, [this, current](LoadToken t) {
+        if (current(t))
+            onStall(false);
+    });
+    connect(p, &PlatformEngine::failedToPlayToEnd, this, [this, current](LoadToken t) {
+        if (current(t))
+            onStall(true);
+    });
+    connect(p, &PlatformEngine::playedToEnd, this, [this, current](LoadToken t) {
+        if (current(t))
+            ended();
+    });
+    connect(p, &PlatformEngine::legibleOutput, this, [this, current](LoadToken t, const QStringList &strings) {
+        if (current(t))
+            onLegible(strings);
+    });
+    connect(p, &PlatformEngine::tracksChanged, this, [this, current](LoadToken t) {
+        if (current(t))
+            loadTracks();
+    });
+}
+
+void PlayerController::wireVlc()
+{
+    VlcEngine *v = m_vlc.get();
+    auto current = [this](LoadToken t) { return !m_stopped && t != 0 && t == m_vlcToken && m_usingVLC; };
+    connect(v, &VlcEngine::stateChanged, this, [this, current](LoadToken t) {
+        if (current(t))
+            vlcStateChanged();
+    });
+    connect(v, &VlcEngine::timeChanged, this, [this, current](LoadToken t) {
+        if (current(t))
+            vlcTimeChanged();
+    });
+    connect(v, &VlcEngine::trackAdded, this, [this, current](LoadToken t) {
+        if (current(t))
+            loadVLCTracks();
+    });
+}
+
+// --- published fields
+
+void PlayerController::setState(State s, int attempt)
+{
+    if (m_state == s && m_stateAttempt == attempt)
+        return;
+    m_state = s;
+    m_stateAttempt = attempt;
+    emit stateChanged();
+}
+
+void PlayerController::setPlaying(bool playing)
+{
+    if (m_isPlaying == playing)
+        return;
+    m_isPlaying = playing;
+    emit isPlayingChanged();
+}
+
+void PlayerController::setCue(const QString &cue)
+{
+    if (m_cue == cue)
+        return;
+    m_cue = cue;
+    emit cueChanged();
+}
+
+void PlayerController::setUsingVLC(bool on)
+{
+    if (m_usingVLC == on)
+        return;
+    m_usingVLC = on;
+    emit usingVLCChanged();
+}
+
+void PlayerController::setGravity(Gravity g)
+{
+    if (m_gravity != g) {
+        m_gravity = g;
+        emit gravityChanged();
+    }
+    applyVLCAspect();
+}
+
+int PlayerController::gravityIndex() const
+{
+    return m_gravity == Gravity::Fit ? 0 : m_gravity == Gravity::Fill ? 1 : 2;
+}
+
+void PlayerController::setSubSize(int size)
+{
+    size = qBound(0, size, 3);
+    m_services.prefs()->setInteger(SubSizeKey, size);
+    if (m_subSize != size) {
+        m_subSize = size;
+        emit subSizeChanged();
+    }
+    vlcStyleChanged();
+}
+
+void PlayerController::setSubStyle(int style)
+{
+    style = qBound(0, style, 3);
+    m_services.prefs()->setInteger(SubStyleKey, style);
+    if (m_subStyle != style) {
+        m_subStyle = style;
+        emit subStyleChanged();
+    }
+    vlcStyleChanged();
+}
+
+void PlayerController::setStyleRebuildPending(bool pending)
+{
+    if (m_styleRebuildPending == pending)
+        return;
+    m_styleRebuildPending = pending;
+    emit styleRebuildPendingChanged();
+}
+
+QUrl PlayerController::currentURL() const
+{
+    return m_usingAlt && m_item.altURL ? *m_item.altURL : m_item.url;
+}
+
+// --- loading and the remedies
+
+void PlayerController::load()
+{
+    if (m_stopped)
+        return;
+    ++m_loadSerial;
+    setState(m_retries == 0 ? State::Loading : State::Retrying, m_retries);
+    if (m_retries == 0) {
+        m_loadAtMs = m_services.clock()->nowMs();
+        m_startMs = 0;
+    }
+    m_didSeek = false;
+    m_savedFinished = false;
+    clearTracks();
+    if (m_usingVLC)
+        loadVLC();
+    else
+        loadApple();
+}
+
+void PlayerController::loadApple()
+{
+    stopVlc();
+    PlatformOpen req;
+    req.url = currentURL();
+    req.userAgent = m_services.userAgent();
+    req.forwardBufferSecs = m_item.isLive ? 4 : 8;
+    req.isLive = m_item.isLive;
+    m_platformToken = m_platform->open(req);
+}
+
+void PlayerController::loadVLC()
+{
+    releasePlatform();
+    VlcMediaOptions o;
+    o.networkCachingMs = m_item.isLive ? 1500 : 3000;
+    o.userAgent = m_services.userAgent();
+    o.httpReconnect = true;
+    if (!m_item.isLive && m_item.startAt > 5) {
+        o.startTime = double(vlcMs(m_item.startAt)) / 1000;
+        m_didSeek = true;
+    }
+    o.audioTrack = m_pendingAudio;
+    m_vlcToken = m_vlc->open(currentURL(), o);
+    applyVolume();
+}
+
+void PlayerController::releasePlatform()
+{
+    m_platform->clear();
+    m_platformToken = 0;
+}
+
+void PlayerController::stopVlc()
+{
+    // A stop the controller asks for is not an end of the stream: the events
+    // of the stopped load no longer count.
+    m_vlc->stop();
+    m_vlcToken = 0;
+}
+
+void PlayerController::lost()
+{
+    if (m_state == State::Failed || m_stopped)
+        return;
+    if (m_retries > 4) {
+        setState(State::Failed);
+        return;
+    }
+    ++m_retries;
+    setState(State::Retrying, m_retries);
+    const double p = m_item.isLive ? 0 : m_clock.time();
+    const quint64 serial = m_loadSerial;
+    m_scheduler->after(ReconnectDelayMs, this, [this, p, serial] {
+        // Anything that loaded meanwhile (another item, another engine, the
+        // retry button) has made this reconnect stale.
+        if (serial != m_loadSerial)
+            return;
+        if (!m_item.isLive && std::isfinite(p) && p > 5)
+            m_item.startAt = p;
+        load();
+    });
+}
+
+void PlayerController::ended()
+{
+    if (m_item.isLive) {
+        lost();
+        return;
+    }
+    const double d = m_clock.duration();
+    if (d > 0 && m_clock.time() < d - EarlyEndSecs) {
+        // A download cut short reports an end too: reconnect where it stopped.
+        lost();
+        return;
+    }
+    saveProgress(m_clock.time(), true);
+    if (m_item.next) {
+        if (std::optional<PlayItem> next = m_item.next())
+            play(*next);
+    }
+}
+
+void PlayerController::switchToVLC()
+{
+    releasePlatform();
+    setUsingVLC(true);
+    m_usingAlt = false;
+    load();
+}
+
+void PlayerController::setEngine(PlayerEngine engine)
+{
+    if (m_engine != engine) {
+        m_engine = engine;
+        emit engineChanged();
+    }
+    const bool vlc = engine == PlayerEngine::Vlc;
+    if (vlc == m_usingVLC)
+        return;
+    if (!m_item.isLive && m_clock.time() > 5)
+        m_item.startAt = m_clock.time();
+    releasePlatform();
+    stopVlc();
+    setUsingVLC(vlc);
+    m_usingAlt = false;
+    m_retries = 0;
+    load();
+}
+
+void PlayerController::retry()
+{
+    if (m_stopped)
+        return;
+    m_retries = 0;
+    setState(State::Loading);
+    load();
+}
+
+// --- progress
+
+void PlayerController::saveProgress(double position, bool finished)
+{
+    if (m_item.isLive || !std::isfinite(position) || m_clock.duration() <= 0)
+        return;
+    // An item saved as finished keeps that until it is played again.
+    if (m_savedFinished)
+        return;
+    if (finished)
+        position = m_clock.duration();
+    m_services.library()->setProgress(m_item.key, position, m_clock.duration());
+    m_savedFinished = finished;
+}
+
+void PlayerController::periodicSave(double position)
+{
+    const qint64 now = m_services.clock()->nowMs();
+    if (m_lastSaveMs && now - *m_lastSaveMs <= SaveEveryMs)
+        return;
+    m_lastSaveMs = now;
+    saveProgress(position, false);
+}
+
+// --- platform events
+
+void PlayerController::onPlatformStatus(LoadToken, PlatformEngine::Status status)
+{
+    switch (status) {
+    case PlatformEngine::Status::Failed:
+        if (m_item.isLive && !m_usingAlt && m_item.altURL) {
+            m_usingAlt = true;
+            load();
+        } else if (m_engine == PlayerEngine::Auto) {
+            switchToVLC();
+        } else {
+            lost();
+        }
+        break;
+    case PlatformEngine::Status::ReadyToPlay:
+        if (m_platform->hasItem() && !m_rawMode)
+            setupOneAudio();
+        if (!m_didSeek && m_item.startAt > 5) {
+            m_didSeek = true;
+            m_seekAtMs = m_services.clock()->nowMs();
+            m_platform->seek(m_item.startAt, false);
+        }
+        m_retries = 0;
+        markStarted();
+        setState(State::Playing);
+        m_platform->play();
+        loadTracks();
+        break;
+    case PlatformEngine::Status::Unknown:
+        break;
+    }
+}
+
+void PlayerController::onPlatformTimeControl(LoadToken, PlatformEngine::TimeControl control)
+{
+    setPlaying(control != PlatformEngine::TimeControl::Paused);
+}
+
+void PlayerController::tick(double secs)
+{
+    if (!std::isfinite(secs))
+        return;
+    keepOneAudio();
+    m_clock.setTime(secs);
+    const double d = m_platform->itemDuration();
+    if (m_platform->hasItem() && std::isfinite(d) && d > 0)
+        m_clock.setDuration(d);
+    periodicSave(secs);
+}
+
+void PlayerController::onStall(bool failedToEnd)
+{
+    if (!failedToEnd && m_services.clock()->nowMs() - m_seekAtMs > StallAfterSeekMs)
+        ++m_cuts;
+    if (failedToEnd || m_item.isLive)
+        lost();
+}
+
+void PlayerController::onLegible(const QStringList &strings)
+{
+    const QString text = strings.join(QLatin1Char('\n')).trimmed();
+    setCue(m_subIndex >= 0 ? text : QString());
+}
+
+// --- libVLC events
+
+bool PlayerController::resumeSeekVlc()
+{
+    if (m_didSeek || !(m_item.startAt > 5))
+        return false;
+    m_didSeek = true;
+    m_vlc->setTimeMs(vlcMs(m_item.startAt));
+    return true;
+}
+
+void PlayerController::vlcStateChanged()
+{
+    switch (m_vlc->state()) {
+    case VlcEngine::State::Stopped:
+    case VlcEngine::State::Ended:
+        if (m_state == State::Playing)
+            ended();
+        break;
+    case VlcEngine::State::Error:
+        if (m_item.isLive && !m_usingAlt && m_item.altURL) {
+            m_usingAlt = true;
+            load();
+        } else {
+            ++m_cuts;
+            lost();
+        }
+        break;
+    case VlcEngine::State::Playing:
+        markStarted();
+        applyVolume();
+        if (m_state != State::Playing) {
+            m_retries = 0;
+            setState(State::Playing);
+            resumeSeekVlc();
+            loadVLCTracks();
+        }
+        setPlaying(true);
+        break;
+    case VlcEngine::State::Paused:
+        setPlaying(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerController::vlcTimeChanged()
+{
+    const double t = double(m_vlc->timeMs()) / 1000;
+    m_clock.setTime(t);
+    const qint64 len = m_vlc->lengthMs();
+    if (len > 0)
+        m_clock.setDuration(double(len) / 1000);
+    if (m_state != State::Playing) {
+        setState(State::Playing);
+        m_retries = 0;
+        if (resumeSeekVlc())
+            return;
+    }
+    periodicSave(t);
+}
+
+// --- transport
+
+void PlayerController::togglePlay()
+{
+    if (m_stopped)
+        return;
+    if (m_usingVLC) {
+        if (m_vlcToken == 0) {
+            // The controller stopped libVLC (a live channel while hidden):
+            // playing again opens the channel afresh.
+            m_retries = 0;
+            setPlaying(true);
+            load();
+        } else if (m_vlc->isPlaying()) {
+            m_vlc->pause();
+            setPlaying(false);
+        } else {
+            m_vlc->play();
+            setPlaying(true);
+        }
+        return;
+    }
+    if (m_platform->timeControl() == PlatformEngine::TimeControl::Playing) {
+        m_platform->pause();
+        setPlaying(false);
+    } else {
+        m_platform->play();
+        setPlaying(true);
+    }
+}
+
+void PlayerController::seek(double secs)
+{
+    m_seekAtMs = m_services.clock()->nowMs();
+    double target = secs;
+    if (m_clock.duration() > 0)
+        target = qMin(target, m_clock.duration());
+    // NaN, and an infinity no known length limited, become 0.
+    if (!std::isfinite(target) || target < 0)
+        target = 0;
+    m_clock.setTime(target);
+    m_savedFinished = false;
+    if (m_usingVLC)
+        m_vlc->setTimeMs(vlcMs(target));
+    else
+        m_platform->seek(target, true);
+}
+
+void PlayerController::cycleGravity()
+{
+    setGravity(m_gravity == Gravity::Fit ? Gravity::Fill : m_gravity == Gravity::Fill ? Gravity::Stretch : Gravity::Fit);
+}
+
+void PlayerController::onHidden()
+{
+    if (m_stopped)
+        return;
+    m_resumeOnReturn = m_usingVLC ? (m_vlcToken != 0 && m_vlc->isPlaying())
+                                  : m_platform->timeControl() != PlatformEngine::TimeControl::Paused;
+    saveProgress(m_clock.time(), false);
+    if (m_usingVLC) {
+        if (m_item.isLive)
+            stopVlc();
+        else
+            m_vlc->pause();
+    }
+    m_platform->pause();
+    setPlaying(false);
+}
+
+void PlayerController::onShown()
+{
+    if (m_stopped || !m_resumeOnReturn)
+        return;
+    m_resumeOnReturn = false;
+    setPlaying(true);
+    if (m_item.isLive) {
+        m_retries = 0;
+        setState(State::Loading);
+        load();
+    } else if (m_usingVLC) {
+        m_vlc->play();
+    } else {
+        m_platform->play();
+    }
+}
+
+void PlayerController::play(const PlayItem &item)
+{
+    if (m_stopped)
+        return;
+    saveProgress(m_clock.time(), false);
+    m_item = item;
+    m_item.startAt = finiteOr0(m_item.startAt);
+    emit itemChanged();
+    m_retries = 0;
+    m_usingAlt = false;
+    m_clock.setTime(0);
+    m_clock.setDuration(0);
+    m_cuts = 0;
+    setUsingVLC(m_engine == PlayerEngine::Vlc);
+    load();
+    startBeats();
+}
+
+bool PlayerController::playNext()
+{
+    if (m_stopped || !m_item.next)
+        return false;
+    std::optional<PlayItem> next = m_item.next();
+    if (!next)
+        return false;
+    play(*next);
+    return true;
+}
+
+void PlayerController::stop()
+{
+    if (m_stopped)
+        return;
+    saveProgress(m_clock.time(), false);
+    m_stopped = true;
+    emit stoppedChanged();
+    m_scheduler->cancel(m_beatTask);
+    m_beatTask = 0;
+    ++m_beatGeneration;
+    sendFinalBeat();
+    m_scheduler->cancel(m_sleepTask);
+    m_sleepTask = 0;
+    releasePlatform();
+    stopVlc();
+}
