@@ -5,7 +5,7 @@
 //  2. what a clock tick re-evaluates: property changes of every object of
 //     the screen over 100 ticks, outside the time row and the next-episode
 //     card (goal 0) and inside them.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 build/bench/bench_player_ui [seconds]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 build/bench/bench_player_ui [seconds] [--ticks]
 #include "approot.h"
 #include "fakeengines.h"
 #include "fonts.h"
@@ -215,7 +215,7 @@ void tickRun()
     engines.platform->duration = 2700;
     engines.platform->sendReady();
     vm->pointerMoved();
-    spin(300);
+    spin(1500); // the start-up fades and slides end
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
 
     for (const bool nearEnd : {false, true}) {
@@ -254,13 +254,20 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 14;
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    const QStringList args = app.arguments().mid(1);
+    const bool ticksOnly = args.contains(QStringLiteral("--ticks"));
+    int seconds = 14;
+    for (const QString &a : args)
+        if (a.toInt() > 0)
+            seconds = a.toInt();
     const QString clip = QStringLiteral(LUMORA_MEDIA_DIR "/hd.mp4");
     if (!QFile::exists(clip)) {
         std::printf("missing %s: build the media target\n", qPrintable(clip));
         return 1;
     }
     tickRun();
-    cpuRun(clip, seconds);
+    if (!ticksOnly)
+        cpuRun(clip, seconds);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 
