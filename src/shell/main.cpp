@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 
 int main(int argc, char *argv[])
