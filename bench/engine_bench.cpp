@@ -2,7 +2,7 @@
 // time from open to the first picture in the QVideoSink, processor time per
 // picture of a 1080p clip, and memory over a minute of playback and over
 // repeated player rebuilds. Run under Xvfb, pinned to a core or two:
-//   xvfb-run -a taskset -c 2,3 build/bench/bench_playback --engines
+//   xvfb-run -a taskset -c 2,3 build/bench/bench_engines [runs]
 #include "engine_bench.h"
 
 #include "gstplatformengine.h"
@@ -232,6 +232,7 @@ void firstFrames(const QString &base, int runs)
         }
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "GStreamer", s.name, median(a), median(b), median(a) / median(b));
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC", s.name, median(c), median(d), median(c) / median(d));
+        std::fflush(stdout);
     }
 }
 

@@ -297,6 +297,7 @@ void GstPlatformEngine::clear()
         }
     }
     m_token = 0;
+    m_frames.clear(); // no picture of the item that went
     m_hasItem = false;
     m_ready = false;
     m_wantPlaying = false;

@@ -202,6 +202,7 @@ void LibVlcEngine::stop()
 {
     if (m_player)
         libvlc_media_player_stop(m_player);
+    m_frames.clear(); // no picture of the item that went
 }
 
 VlcEngine::State LibVlcEngine::state() const

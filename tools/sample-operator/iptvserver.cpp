@@ -308,9 +308,11 @@ HttpResponse IptvServer::handleStream(const HttpRequest &req)
             const QByteArray data = m_media.file(QStringLiteral("live.ts"));
             if (data.isNull())
                 return HttpResponse::notFound();
-            // At the clip's own rate after a short head start, as a live source sends it.
+            // At the clip's own rate after a short head start and without a
+            // length, as a live source sends it.
             HttpResponse r{200, "video/mp2t", data};
             r.acceptRanges = false;
+            r.chunked = true;
             const qint64 perSecond = data.size() / 120;
             r.burstBytes = perSecond * 2;
             r.paceBytes = perSecond / 10;
