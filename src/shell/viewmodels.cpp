@@ -8,6 +8,8 @@
 #include "promolistmodel.h"
 #include "postergridmodel.h"
 #include "sectionmodel.h"
+#include "playercontroller.h"
+#include "playerviewmodel.h"
 
 #include <QQmlEngine>
 
@@ -76,4 +78,15 @@ QObject *ViewModels::makeLiveList(QObject *sectionModel)
     if (!model)
         return nullptr;
     return toQml(new LiveListModel({model, &m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+}
+
+QObject *ViewModels::makePlayer(const QVariant &item, int engine)
+{
+    return toQml(new PlayerViewModel(m_root.playback(), m_root.app(), m_root.xtream(), m_root.lang(),
+                                     item.value<PlayItem>(), engineFromRaw(engine)));
+}
+
+QObject *ViewModels::makeInlineController(const QVariant &item)
+{
+    return toQml(new PlayerController(m_root.playback(), item.value<PlayItem>(), PlayerEngine::Auto));
 }

@@ -3,6 +3,7 @@
 #include "sectionindex.h"
 
 #include <QObject>
+#include <QVariant>
 
 class AppRoot;
 
@@ -36,6 +37,13 @@ public:
 
     // The sections' prepared search and sort indexes, shared by their screens.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
+
+    // The full-window player for a PlayItem on an engine (its integer
+    // preference value); it makes the player's controller.
+    Q_INVOKABLE QObject *makePlayer(const QVariant &item, int engine);
+    // The controller of a live preview, on the automatic engine. Its owner
+    // stops it when the preview goes away.
+    Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
 
 private:
     // Hands a freshly built view model to QML, which then owns it.

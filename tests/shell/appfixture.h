@@ -5,6 +5,7 @@
 #include "sampleoperator.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 // The application's own composition root against an in-process sample
 // operator, in a temporary data folder, with its services at hand.
@@ -17,7 +18,7 @@ struct AppFixture
         return o;
     }
 
-    AppRootOptions rootOptions()
+    AppRootOptions rootOptions(const std::function<void(AppRootOptions &)> &adjust)
     {
         AppRootOptions o;
         o.app = AppConfig::withPanelBase(op.panelBase());
@@ -27,13 +28,16 @@ struct AppFixture
         o.machineId = [] { return QByteArray("test-machine"); };
         o.legacy = &legacy;
         o.preferredLanguages = {"en-US"};
+        if (adjust)
+            adjust(o);
         return o;
     }
 
-    AppFixture()
+    // `adjust` changes the root's options before it is built (a test's engines, scheduler).
+    explicit AppFixture(const std::function<void(AppRootOptions &)> &adjust = {})
         : op(operatorOptions()),
           started(op.start()),
-          root(rootOptions()),
+          root(rootOptions(adjust)),
           appConfig(root.options().app),
           prefs(root.prefs()),
           vault(root.vault()),

@@ -6,7 +6,6 @@
 #include "episodechain.h"
 #include "livelistmodel.h"
 #include "moviedetailmodel.h"
-#include "playitems.h"
 #include "sectionmodel.h"
 #include "seriesdetailmodel.h"
 #include "testsupport.h"
@@ -293,13 +292,14 @@ private slots:
 
     void channelSubtitle()
     {
+        LiveListModel list({nullptr, &m_f->app, &m_f->root.xtream(), &m_f->library, &m_f->root.lang()});
         LiveChannel c;
         c.id = 5;
         c.name = "Five";
         c.num = 0;
-        QCOMPARE(PlayItems::live(m_f->app.session(), c, {}, t("pl.channel"))->subtitle, QString());
+        QCOMPARE(list.item(c)->subtitle, QString());
         c.num = 7;
-        QCOMPARE(PlayItems::live(m_f->app.session(), c, {}, t("pl.channel"))->subtitle, t("pl.channel") + " 7");
+        QCOMPARE(list.item(c)->subtitle, t("pl.channel") + " 7");
     }
 };
 

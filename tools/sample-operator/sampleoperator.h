@@ -17,6 +17,7 @@ struct SampleOperatorOptions
     quint16 panelPort = 0;     // 0: any free port
     quint16 firstIptvPort = 0; // 0: any free ports; else consecutive ports from here
     int iptvServers = 2;
+    QString mediaDir;          // what the IPTV servers stream (scripts/make-media); none when empty
 };
 
 class SampleOperator : public QObject

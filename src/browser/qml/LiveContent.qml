@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Lumora
 import Lumora.Browser
+import Lumora.PlayerUi
 
 // Live TV: the channel list and, in the wide layout, the preview column
 // (clock, logo and web address; the selected channel's player; its name and
@@ -177,19 +178,25 @@ Item {
                 anchors.fill: parent
                 radius: 16
                 color: "black"
-                // SLOT: InlinePlayer (Lumora.PlayerUi) keyed by live.channels.selId, black while `fullscreen`.
-                Text {
-                    anchors.centerIn: parent
-                    visible: !live.fullscreen
-                    text: live.channels ? live.channels.selName : ""
-                    textFormat: Text.PlainText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    color: Theme.muted
+                clip: true
+                // The preview's player, made anew only when the channel
+                // changes; none (black) while the full player shows.
+                Repeater {
+                    model: parent.visible && !live.fullscreen ? [live.channels.selId] : []
+                    delegate: InlinePlayer {
+                        anchors.fill: parent
+                        item: live.channels.selItem
+                        layer.enabled: true
+                        layer.effect: RoundedMask { radius: 16 }
+                    }
                 }
                 MouseArea {
+                    objectName: "previewExpand"
                     anchors.fill: parent
-                    onClicked: live.play(live.channels.selItem)
+                    onClicked: {
+                        playback.openFull = true
+                        live.play(live.channels.selItem)
+                    }
                 }
                 Rectangle {
                     anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
@@ -197,6 +204,11 @@ Item {
                     radius: 17
                     color: Qt.rgba(0, 0, 0, 0.55)
                     Icon { anchors.centerIn: parent; name: "arrow.up.left.and.arrow.down.right"; size: 14; color: "white" }
+                }
+                VolumeControl {
+                    visible: !live.fullscreen
+                    anchors { left: parent.left; bottom: parent.bottom; margins: 10 }
+                    compact: true
                 }
             }
             Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Lumora
 import Lumora.Browser
+import Lumora.PlayerUi
 
 // The browser of one section. Wide (over 760 points): the rail, the category
 // column (or its strip) and the main area; narrow: a compact bar over the
@@ -193,25 +194,17 @@ Item {
         }
     }
 
-    // SLOT: PlayerView (Lumora.PlayerUi) with the item, PlayerEngine from
-    // app.engineRaw (automatic when out of range) and close = clear `playing`.
+    // The full-window player, above everything else of the screen; its close
+    // clears only the item, so a detail page under it shows again.
     Loader {
         objectName: "playerLayer"
         anchors.fill: parent
         z: 10
         active: view.playing !== null
-        sourceComponent: Rectangle {
-            color: "black"
-            MouseArea { anchors.fill: parent }
-            Text {
-                anchors.centerIn: parent
-                text: view.playing ? view.playing.title : ""
-                textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: 20
-                color: Theme.text
-            }
-            BackButton { onClicked: view.playing = null }
+        sourceComponent: PlayerView {
+            item: view.playing
+            engine: app.engineRaw
+            onClose: view.playing = null
         }
     }
 }

@@ -4,9 +4,44 @@ import Lumora
 import Lumora.Shell
 
 // Stands in for the account overlays: the expired-account dialog while the
-// app state holds one, so the flow that opens it can be seen.
+// app state holds one, and a closable connection-test panel while it is
+// asked for, so the flows that open them can be seen.
 Item {
     id: overlays
+
+    Rectangle {
+        objectName: "speedTestPanel"
+        anchors.fill: parent
+        visible: app.speedTest
+        color: "#B3000000"
+        MouseArea { anchors.fill: parent }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: 420
+            height: 180
+            radius: 16
+            color: Theme.card
+            border.color: Theme.line
+            ColumnLayout {
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24 }
+                spacing: 16
+                Text {
+                    text: lang.tr["sp.title"]
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                }
+                GhostButton {
+                    objectName: "speedTestClose"
+                    Layout.fillWidth: true
+                    text: lang.tr["acct.close"]
+                    onClicked: app.speedTest = false
+                }
+            }
+        }
+    }
 
     Rectangle {
         objectName: "expiredDialog"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The engines' figures against their bare libraries (needs a Qt application
+// object and the media folder). Returns a process exit code.
+int runEngineBench(const QString &mediaDir, int runs = 10);
