@@ -1,6 +1,7 @@
 #include "postergridmodel.h"
 
 #include "library.h"
+#include "sectionindex.h"
 #include "sectionmodel.h"
 
 #include <cmath>
@@ -141,27 +142,15 @@ void PosterGridModel::onLibrary()
 void PosterGridModel::refreshMarks(bool report)
 {
     if (m_library) {
-        const QString prefix = sectionName(m_kind) + QLatin1Char(':');
-        auto idOf = [&prefix](const QString &key, qint64 &id) {
-            if (!key.startsWith(prefix))
-                return false;
-            bool ok = false;
-            id = QStringView(key).mid(prefix.size()).toLongLong(&ok);
-            return ok && QString::number(id) == QStringView(key).mid(prefix.size());
-        };
         m_favIds.clear();
-        for (const QString &key : m_library->favs()) {
-            qint64 id = 0;
-            if (idOf(key, id))
-                m_favIds.insert(id);
-        }
+        for (const QString &key : m_library->favs())
+            if (const auto id = libraryId(m_kind, key))
+                m_favIds.insert(*id);
         m_progress.clear();
         const auto &progress = m_library->progress();
-        for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
-            qint64 id = 0;
-            if (idOf(it.key(), id))
-                m_progress.insert(id, it.value());
-        }
+        for (auto it = progress.cbegin(); it != progress.cend(); ++it)
+            if (const auto id = libraryId(m_kind, it.key()))
+                m_progress.insert(*id, it.value());
     }
     std::vector<char> fav(static_cast<size_t>(m_rows));
     std::vector<double> bar(static_cast<size_t>(m_rows));

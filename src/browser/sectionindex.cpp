@@ -56,6 +56,19 @@ QList<SortMode> sortOptions(Section section)
     return {SortMode::Recent, SortMode::Az, SortMode::Za, SortMode::Rating, SortMode::Original};
 }
 
+std::optional<qint64> libraryId(Section section, const QString &key)
+{
+    const QString prefix = sectionName(section);
+    if (key.size() <= prefix.size() + 1 || !key.startsWith(prefix) || key[prefix.size()] != QLatin1Char(':'))
+        return std::nullopt;
+    const QStringView digits = QStringView(key).mid(prefix.size() + 1);
+    bool ok = false;
+    const qint64 id = digits.toLongLong(&ok);
+    if (!ok || QString::number(id) != digits)
+        return std::nullopt;
+    return id;
+}
+
 // ---- the prepared index -------------------------------------------------------
 
 namespace {
@@ -297,6 +310,10 @@ SectionIndexCache::~SectionIndexCache()
 QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const SectionCatalog &catalog,
                                                   const QLocale &locale)
 {
+    // An empty list needs no work and must not push out the section's real index
+    // (every model's first pass runs over an empty catalog).
+    if (listSize(section, catalog) == 0)
+        return QtFuture::makeReadyFuture(SectionIndex::build(section, catalog, locale));
     auto it = m_entries.find(section);
     if (it != m_entries.end() && listIdentity(section, it->catalog) == listIdentity(section, catalog)
         && listSize(section, it->catalog) == listSize(section, catalog) && it->localeName == locale.name())
@@ -309,12 +326,8 @@ QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const Section
     case Section::Series: e.catalog.series = catalog.series; break;
     }
     e.localeName = locale.name();
-    if (listSize(section, catalog) == 0) {
-        e.future = QtFuture::makeReadyFuture(SectionIndex::build(section, catalog, locale));
-    } else {
-        SectionCatalog copy = e.catalog;
-        e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
-    }
+    SectionCatalog copy = e.catalog;
+    e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
     m_entries.insert(section, e);
     return e.future;
 }

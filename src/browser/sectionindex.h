@@ -41,6 +41,11 @@ std::optional<SortMode> sortModeFromName(const QString &name);
 // The modes the sort menu offers a section, in menu order.
 QList<SortMode> sortOptions(Section section);
 
+// The id in a library key of `section` ("movies:12" gives 12 for Movies);
+// nothing for another section's key or an id not in the exact decimal form
+// the library writes.
+std::optional<qint64> libraryId(Section section, const QString &key);
+
 // One cell of the poster grid.
 struct PosterData
 {

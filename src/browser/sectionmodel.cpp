@@ -12,21 +12,14 @@
 
 namespace {
 
-// The ids of `section` among library keys ("movies:12" → 12 for Movies).
+// The ids of `section` among library keys.
 template <typename Keys>
 QSet<qint64> sectionIds(Section section, const Keys &keys)
 {
-    const QString prefix = sectionName(section) + QLatin1Char(':');
     QSet<qint64> out;
-    for (const QString &key : keys) {
-        if (!key.startsWith(prefix))
-            continue;
-        bool ok = false;
-        const qint64 id = QStringView(key).mid(prefix.size()).toLongLong(&ok);
-        // Only the exact decimal form matches a key the library would build.
-        if (ok && QString::number(id) == QStringView(key).mid(prefix.size()))
-            out.insert(id);
-    }
+    for (const QString &key : keys)
+        if (const auto id = libraryId(section, key))
+            out.insert(*id);
     return out;
 }
 

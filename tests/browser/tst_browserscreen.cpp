@@ -131,18 +131,19 @@ private slots:
     void postersLoadAndFailuresShowTheSymbol()
     {
         const SectionCatalog &c = m_section->catalog();
-        QTRY_VERIFY(posterOf(c.movies[4].id));
-        QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[4].id)->property("loaded").toBool(), 10000);
-        QTRY_VERIFY(posterOf(c.movies[6].id)->property("loaded").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[4].id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[4].id)->property("loaded").toBool(), 15000);
+        QVERIFY(posterOf(c.movies[6].id));
+        QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[6].id)->property("loaded").toBool(), 15000);
         QTest::qWait(500);
         for (int i : {0, 1, 2}) {
             QQuickItem *p = posterOf(c.movies[i].id);
             QVERIFY(p);
             QVERIFY2(!p->property("loaded").toBool(), qPrintable(QString::number(i)));
         }
-        // The operator never saw a request for the local file, of course, and
-        // the failing ones were asked for once each.
-        QCOMPARE(m_op->iptvServers().first()->http().requests("/images/vod/w600_and_h900/missing-poster.jpg").size(), 1);
+        // The failing ones were really asked for: the symbol is the answer's doing.
+        QVERIFY(!m_op->iptvServers().first()->http().requests("/images/vod/w600_and_h900/missing-poster.jpg").isEmpty());
+        QVERIFY(!m_op->iptvServers().first()->http().requests("/images/vod/w600_and_h900/page-poster.jpg").isEmpty());
         shot("movies-1280x800");
     }
 

@@ -351,6 +351,11 @@ private slots:
         auto c = m_indexes->index(Section::Movies, other);
         c.waitForFinished();
         QVERIFY(c.result().get() != a.result().get());
+        // A new model's first pass (over an empty catalog) keeps the section's index.
+        auto m = make(Section::Movies);
+        auto d = m_indexes->index(Section::Movies, other);
+        QVERIFY(d.isFinished());
+        QCOMPARE(d.result().get(), c.result().get());
     }
 };
 
