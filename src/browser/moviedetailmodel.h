@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contentrecords.h"
+#include "detailservices.h"
 #include "playitem.h"
 
 #include <QObject>
@@ -8,10 +9,6 @@
 #include <QVariant>
 #include <optional>
 
-class AppState;
-class Lang;
-class Library;
-class XtreamSession;
 
 // The movie detail page of one catalog record: fetches the movie's details
 // from the server once, applies the answer only to this page and never after
@@ -36,13 +33,7 @@ class MovieDetailModel : public QObject
     Q_PROPERTY(QString leftAt READ leftAt NOTIFY libraryChanged)
     Q_PROPERTY(bool fav READ fav NOTIFY libraryChanged)
 public:
-    struct Services
-    {
-        AppState *app = nullptr;          // the signed-in session
-        XtreamSession *xtream = nullptr;  // the requests' network
-        Library *library = nullptr;
-        Lang *lang = nullptr;             // texts; null gives the keys
-    };
+    using Services = DetailServices;
 
     MovieDetailModel(VodItem item, const Services &services, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contentrecords.h"
+#include "detailservices.h"
 #include "playitem.h"
 
 #include <QAbstractListModel>
@@ -10,10 +11,8 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class Lang;
 class Library;
-class XtreamSession;
 
 // The episodes of one season of a series detail page. Roles: episodeId,
 // line ("3. Title"), duration, hasProgress, progress (the library's fraction).
@@ -60,13 +59,7 @@ class SeriesDetailModel : public QObject
     Q_PROPERTY(QObject *episodes READ episodesObject CONSTANT)
     Q_PROPERTY(bool fav READ fav NOTIFY favChanged)
 public:
-    struct Services
-    {
-        AppState *app = nullptr;
-        XtreamSession *xtream = nullptr;
-        Library *library = nullptr;
-        Lang *lang = nullptr;
-    };
+    using Services = DetailServices;
 
     SeriesDetailModel(SeriesItem item, const Services &services, QObject *parent = nullptr);
 
