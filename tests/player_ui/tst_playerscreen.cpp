@@ -8,6 +8,7 @@
 #include "fonts.h"
 #include "playerviewmodel.h"
 #include "playitems.h"
+#include "testsupport.h"
 #include "xtreamclient.h"
 
 #include <QImage>
@@ -37,10 +38,11 @@ Window {
         active: playItem !== null
         sourceComponent: PlayerView { item: playItem; engine: 1; onClose: playItem = null }
     }
-    Loader {
-        width: 320; height: 180
-        active: previewItem !== null
-        sourceComponent: InlinePlayer { item: previewItem }
+    // The live list's way: one preview per channel id.
+    property int previewId: 0
+    Repeater {
+        model: previewId ? [previewId] : []
+        InlinePlayer { width: 320; height: 180; item: previewItem }
     }
 }
 )";
@@ -127,7 +129,7 @@ private slots:
     void movieShowsPictureSubtitlesAndPanels()
     {
         VodItem movie;
-        movie.id = 1;
+        movie.id = 1000001;
         movie.name = QStringLiteral("<b>Sample</b> movie");
         movie.ext = QStringLiteral("mp4");
         const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
@@ -183,13 +185,14 @@ private slots:
     void missingMovieEndsOnTheFailureCard()
     {
         VodItem movie;
-        movie.id = 2;
+        movie.id = 1000002;
         movie.name = QStringLiteral("Missing");
         movie.ext = QStringLiteral("mp4");
         const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
         QVERIFY(item);
         HttpFault notFound;
         notFound.status = 404;
+        notFound.body = QByteArray("<html><body>Not Found</body></html>");
         m_f->op.iptvServers().first()->http().setFault(item->url.path(), notFound);
         play(*item);
         QTRY_VERIFY(vm());
@@ -222,14 +225,18 @@ private slots:
                 n += r.path == PanelEndpoints::helloPath() && r.body.contains("\"title\":\"\"");
             return n;
         };
-        m_window->setProperty("previewItem", QVariant::fromValue(*PlayItems::live(c, one, {one, two}, QString())));
+        const auto show = [this](const std::optional<PlayItem> &item, qint64 id) {
+            m_window->setProperty("previewItem", item ? QVariant::fromValue(*item) : QVariant());
+            m_window->setProperty("previewId", int(id));
+        };
+        show(PlayItems::live(c, one, {one, two}, QString()), one.id);
         QTest::qWait(500);
         const int before = finalBeats();
-        // The host makes a new preview for the new channel.
-        m_window->setProperty("previewItem", QVariant());
-        m_window->setProperty("previewItem", QVariant::fromValue(*PlayItems::live(c, two, {one, two}, QString())));
+        // Another channel: a new preview, and the old one's controller stops.
+        show(PlayItems::live(c, two, {one, two}, QString()), two.id);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 1, 10000);
-        m_window->setProperty("previewItem", QVariant());
+        // No preview: the last one stops too.
+        show(std::nullopt, 0);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 2, 10000);
     }
 };
