@@ -127,12 +127,12 @@ VlcMediaOptions vlcOptions(bool live)
     return o;
 }
 
-double vlcEngineFirstFrame(const QUrl &url, bool live)
+double vlcEngineFirstFrame(const QUrl &url, bool live, LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto)
 {
     QVideoSink sink;
     bool got = false;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
-    LibVlcEngine engine(vlcTestArgs());
+    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
     engine.setVideoSink(&sink);
     QElapsedTimer t;
     t.start();
@@ -223,15 +223,17 @@ void firstFrames(const QString &base, int runs)
     const Stream streams[] = {{"HLS", QUrl(base + "/live/demo/demo/1.m3u8"), true},
                               {"TS", QUrl(base + "/live/demo/demo/1.ts"), true}};
     for (const Stream &s : streams) {
-        std::vector<double> a, b, c, d;
+        std::vector<double> a, b, c, d, e;
         for (int i = 0; i < runs; ++i) {
             b.push_back(gstBareFirstFrame(s.url));
             a.push_back(gstEngineFirstFrame(s.url, s.live));
             d.push_back(vlcBareFirstFrame(s.url, s.live));
             c.push_back(vlcEngineFirstFrame(s.url, s.live));
+            e.push_back(vlcEngineFirstFrame(s.url, s.live, LibVlcEngine::Chroma::RV32));
         }
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "GStreamer", s.name, median(a), median(b), median(a) / median(b));
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC", s.name, median(c), median(d), median(c) / median(d));
+        std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC RV32", s.name, median(e), median(d), median(e) / median(d));
         std::fflush(stdout);
     }
 }
@@ -386,7 +388,7 @@ void memory(const QUrl &hd, const QUrl &vod)
 
 } // namespace
 
-int runEngineBench(const QString &mediaDir, int runs)
+int runEngineBench(const QString &mediaDir, int runs, const QString &only)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
@@ -396,9 +398,12 @@ int runEngineBench(const QString &mediaDir, int runs)
         std::fprintf(stderr, "bench: cannot listen on loopback\n");
         return 1;
     }
-    firstFrames(server.baseUrl(), runs);
     const QUrl hd = QUrl::fromLocalFile(mediaDir + QStringLiteral("/hd.mp4"));
-    cpuPerFrame(hd, 20);
-    memory(hd, QUrl(server.baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4")));
+    if (only.isEmpty() || only == QLatin1String("first"))
+        firstFrames(server.baseUrl(), runs);
+    if (only.isEmpty() || only == QLatin1String("cpu"))
+        cpuPerFrame(hd, 20);
+    if (only.isEmpty() || only == QLatin1String("memory"))
+        memory(hd, QUrl(server.baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4")));
     return 0;
 }
