@@ -108,8 +108,9 @@ QStringList LibVlcEngine::baseArgs()
 {
     // Pictures are copied out of memory into the video sink, so decoding on
     // the graphics card would only add a copy back (and probing it costs time).
+    // --quiet also keeps the decoders' own library (libavcodec) from writing to stderr.
     return {QStringLiteral("--no-xlib"), QStringLiteral("--intf=dummy"), QStringLiteral("--no-video-title-show"),
-            QStringLiteral("--avcodec-hw=none")};
+            QStringLiteral("--avcodec-hw=none"), QStringLiteral("--quiet")};
 }
 
 LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap audioTap, Chroma chroma)
