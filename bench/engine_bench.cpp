@@ -2,7 +2,7 @@
 // time from open to the first picture in the QVideoSink, processor time per
 // picture of a 1080p clip, and memory over a minute of playback and over
 // repeated player rebuilds. Run under Xvfb, pinned to a core or two:
-//   xvfb-run -a taskset -c 2,3 build/bench/bench_engines [runs]
+//   xvfb-run -a taskset -c 2,3 build/bench/bench_playback --engines [runs] [first|cpu|memory]
 #include "engine_bench.h"
 
 #include "gstplatformengine.h"

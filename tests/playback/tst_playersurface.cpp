@@ -50,6 +50,7 @@ class TestPlayerSurface : public QObject
     Q_OBJECT
     IptvServer *m_server = nullptr;
     QTemporaryDir m_dir;
+    TimerScheduler m_scheduler;
     std::unique_ptr<Prefs> m_prefs;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<VolumeStore> m_volume;
@@ -70,7 +71,7 @@ private slots:
             return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")});
         };
         m_services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-            m_prefs.get(), m_library.get(), nullptr, Clock::system(), Scheduler::system(), m_volume.get(), f,
+            m_prefs.get(), m_library.get(), nullptr, Clock::system(), &m_scheduler, m_volume.get(), f,
             "Lumora/9.8.7", [] { return QStringLiteral("es"); }});
     }
 

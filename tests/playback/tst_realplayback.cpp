@@ -33,6 +33,7 @@ class TestRealPlayback : public QObject
     int m_savedStderr = -1;
     QTemporaryFile m_stderr;
     QTemporaryDir m_dir;
+    TimerScheduler m_scheduler;
     std::unique_ptr<Prefs> m_prefs;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<VolumeStore> m_volume;
@@ -90,7 +91,7 @@ private slots:
             return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")}, nullptr, tap);
         };
         m_services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-            m_prefs.get(), m_library.get(), nullptr, Clock::system(), Scheduler::system(), m_volume.get(), f, kAgent,
+            m_prefs.get(), m_library.get(), nullptr, Clock::system(), &m_scheduler, m_volume.get(), f, kAgent,
             [] { return QStringLiteral("es"); }});
     }
 
