@@ -332,6 +332,17 @@ void cpuPerFrame(const QUrl &hd, int seconds)
 
 // --- memory --------------------------------------------------------------
 
+// RSS after 5 s and after 60 s of what plays now.
+void minuteOfPlayback(const char *engine)
+{
+    spin(5000);
+    const double at5 = rssMb();
+    spin(55000);
+    const double at60 = rssMb();
+    std::printf("%s 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", engine, at5, at60, at60 - at5);
+    std::fflush(stdout);
+}
+
 void memory(const QUrl &hd, const QUrl &vod)
 {
     std::printf("\nMemory (RSS, MB)\n");
@@ -345,11 +356,7 @@ void memory(const QUrl &hd, const QUrl &vod)
             if (engine.state() == VlcEngine::State::Ended)
                 QTimer::singleShot(0, [&] { engine.open(hd, o); });
         });
-        spin(5000);
-        const double at5 = rssMb();
-        spin(55000);
-        const double at60 = rssMb();
-        std::printf("libVLC 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", at5, at60, at60 - at5);
+        minuteOfPlayback("libVLC");
     }
     {
         QVideoSink sink;
@@ -360,11 +367,7 @@ void memory(const QUrl &hd, const QUrl &vod)
             engine.play();
         });
         engine.open({hd, kAgent, 8, false});
-        spin(5000);
-        const double at5 = rssMb();
-        spin(55000);
-        const double at60 = rssMb();
-        std::printf("GStreamer 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", at5, at60, at60 - at5);
+        minuteOfPlayback("GStreamer");
     }
     {
         QVideoSink sink;

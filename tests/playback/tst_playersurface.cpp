@@ -1,15 +1,8 @@
 // The video surface with a controller on either engine, in a real window:
 // the picture shows, the size reaches the controller, the aspect choice
 // reaches the picture, and hiding the window pauses.
-#include "gstplatformengine.h"
-#include "iptvserver.h"
-#include "libvlcengine.h"
-#include "library.h"
-#include "playbackservices.h"
 #include "playercontroller.h"
-#include "prefs.h"
-#include "scheduler.h"
-#include "volumestore.h"
+#include "realfixture.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -48,31 +41,13 @@ double litShare(const QImage &image)
 class TestPlayerSurface : public QObject
 {
     Q_OBJECT
-    IptvServer *m_server = nullptr;
-    QTemporaryDir m_dir;
-    TimerScheduler m_scheduler;
-    std::unique_ptr<Prefs> m_prefs;
-    std::unique_ptr<Library> m_library;
-    std::unique_ptr<VolumeStore> m_volume;
-    std::unique_ptr<PlaybackServices> m_services;
+    std::unique_ptr<RealFixture> m_fx;
 
 private slots:
     void initTestCase()
     {
-        m_server = new IptvServer(QStringLiteral("s1"), QStringLiteral("Test"), this);
-        m_server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
-        QVERIFY(m_server->listen());
-        m_prefs = std::make_unique<Prefs>(m_dir.filePath(QStringLiteral("prefs.ini")));
-        m_library = std::make_unique<Library>(m_prefs.get());
-        m_volume = std::make_unique<VolumeStore>(m_prefs.get(), [] { return QStringLiteral("Silencio"); });
-        EngineFactory f;
-        f.platform = [] { return std::make_unique<GstPlatformEngine>(nullptr, [](const qint16 *, int, int, int) {}); };
-        f.vlc = [](const QStringList &args) {
-            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")});
-        };
-        m_services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-            m_prefs.get(), m_library.get(), nullptr, Clock::system(), &m_scheduler, m_volume.get(), f,
-            "Lumora/9.8.7", [] { return QStringLiteral("es"); }});
+        m_fx = std::make_unique<RealFixture>();
+        QVERIFY(m_fx->listening);
     }
 
     void showsThePicture_data()
@@ -87,9 +62,9 @@ private slots:
         QFETCH(int, engine);
         QFETCH(QString, name);
         PlayItem item;
-        item.url = QUrl(m_server->baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4"));
+        item.url = m_fx->url(QStringLiteral("/movie/%1/%2/1000001.mp4"));
         item.key = QStringLiteral("movies:1000001");
-        PlayerController ctl(*m_services, item, PlayerEngine(engine));
+        PlayerController ctl(*m_fx->services, item, PlayerEngine(engine));
 
         QQmlApplicationEngine qml;
         qml.addImportPath(QStringLiteral("qrc:/"));
