@@ -96,27 +96,40 @@ double gstEngineFirstFrame(const QUrl &url, bool live)
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
-double gstBareFirstFrame(const QUrl &url)
+// A bare playbin into fakesinks that counts the pictures it hands off.
+struct BarePlaybin
 {
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
-    GstElement *afake = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
-    g_object_set(afake, "sync", TRUE, nullptr);
-    g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
-    std::atomic<bool> got{false};
-    g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer flag) {
-                         static_cast<std::atomic<bool> *>(flag)->store(true);
-                     }),
-                     &got);
+    std::atomic<qint64> frames{0};
+
+    explicit BarePlaybin(const QUrl &url)
+    {
+        GstElement *fake = gst_element_factory_make("fakesink", nullptr);
+        GstElement *afake = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
+        g_object_set(afake, "sync", TRUE, nullptr);
+        g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
+        g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
+                             ++*static_cast<std::atomic<qint64> *>(n);
+                         }),
+                         &frames);
+    }
+    ~BarePlaybin()
+    {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    }
+    void play() { gst_element_set_state(playbin, GST_STATE_PLAYING); }
+};
+
+double gstBareFirstFrame(const QUrl &url)
+{
+    BarePlaybin bare(url);
     QElapsedTimer t;
     t.start();
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
-    const bool ok = waitFor([&] { return got.load(); }, 15000);
-    const double ms = t.nsecsElapsed() / 1e6;
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    return ok ? ms : -1;
+    bare.play();
+    const bool ok = waitFor([&] { return bare.frames.load() > 0; }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
 VlcMediaOptions vlcOptions(bool live)
@@ -293,24 +306,13 @@ CpuFigure gstEngineCpu(const QUrl &url, int seconds)
 
 CpuFigure gstBareCpu(const QUrl &url, int seconds)
 {
-    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
-    GstElement *afake = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
-    g_object_set(afake, "sync", TRUE, nullptr);
-    g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
-    std::atomic<qint64> frames{0};
-    g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
-                         ++*static_cast<std::atomic<qint64> *>(n);
-                     }),
-                     &frames);
+    BarePlaybin bare(url);
     const double c0 = cpuSeconds();
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    bare.play();
     spin(seconds * 1000);
     const double used = cpuSeconds() - c0;
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    return {frames ? used * 1000 / frames : 0, frames.load()};
+    const qint64 frames = bare.frames.load();
+    return {frames ? used * 1000 / frames : 0, frames};
 }
 
 void cpuPerFrame(const QUrl &hd, int seconds)
