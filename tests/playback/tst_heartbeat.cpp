@@ -77,6 +77,8 @@ private slots:
     void cleanup()
     {
         f.reset();
+        // Let a final beat still on its way finish before the panel goes.
+        QTest::qWait(300);
         panel.reset();
         op.reset();
     }
