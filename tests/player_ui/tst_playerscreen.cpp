@@ -62,6 +62,15 @@ class TestPlayerScreen : public QObject
         return XtreamClient{session.server, session.creds, &m_f->root.xtream()};
     }
 
+    std::optional<PlayItem> movieItem(qint64 id, const QString &name) const
+    {
+        VodItem movie;
+        movie.id = id;
+        movie.name = name;
+        movie.ext = QStringLiteral("mp4");
+        return PlayItems::movie(client(), movie);
+    }
+
     PlayerViewModel *vm() const
     {
         auto *view = m_window->property("player").value<QObject *>();
@@ -128,11 +137,8 @@ private slots:
 
     void movieShowsPictureSubtitlesAndPanels()
     {
-        VodItem movie;
-        movie.id = 1000001;
-        movie.name = QStringLiteral("<b>Sample</b> movie");
-        movie.ext = QStringLiteral("mp4");
-        const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
+        // The title is server text: it must show as written.
+        const std::optional<PlayItem> item = movieItem(1000001, QStringLiteral("<b>Sample</b> movie"));
         QVERIFY(item);
         play(*item);
         QTRY_VERIFY(vm());
@@ -179,16 +185,11 @@ private slots:
 
         vm()->exit();
         QTRY_VERIFY(!vm());
-        QVERIFY(ctl == nullptr || true);
     }
 
     void missingMovieEndsOnTheFailureCard()
     {
-        VodItem movie;
-        movie.id = 1000002;
-        movie.name = QStringLiteral("Missing");
-        movie.ext = QStringLiteral("mp4");
-        const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
+        const std::optional<PlayItem> item = movieItem(1000002, QStringLiteral("Missing"));
         QVERIFY(item);
         HttpFault notFound;
         notFound.status = 404;
