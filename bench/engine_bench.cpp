@@ -2,7 +2,7 @@
 // time from open to the first picture in the QVideoSink, processor time per
 // picture of a 1080p clip, and memory over a minute of playback and over
 // repeated player rebuilds. Run under Xvfb, pinned to a core or two:
-//   xvfb-run -a taskset -c 2,3 build/bench/bench_engines [runs]
+//   xvfb-run -a taskset -c 2,3 build/bench/bench_playback --engines [runs] [first|cpu|memory]
 #include "engine_bench.h"
 
 #include "gstplatformengine.h"
@@ -96,27 +96,40 @@ double gstEngineFirstFrame(const QUrl &url, bool live)
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
-double gstBareFirstFrame(const QUrl &url)
+// A bare playbin into fakesinks that counts the pictures it hands off.
+struct BarePlaybin
 {
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
-    GstElement *afake = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
-    g_object_set(afake, "sync", TRUE, nullptr);
-    g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
-    std::atomic<bool> got{false};
-    g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer flag) {
-                         static_cast<std::atomic<bool> *>(flag)->store(true);
-                     }),
-                     &got);
+    std::atomic<qint64> frames{0};
+
+    explicit BarePlaybin(const QUrl &url)
+    {
+        GstElement *fake = gst_element_factory_make("fakesink", nullptr);
+        GstElement *afake = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
+        g_object_set(afake, "sync", TRUE, nullptr);
+        g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
+        g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
+                             ++*static_cast<std::atomic<qint64> *>(n);
+                         }),
+                         &frames);
+    }
+    ~BarePlaybin()
+    {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    }
+    void play() { gst_element_set_state(playbin, GST_STATE_PLAYING); }
+};
+
+double gstBareFirstFrame(const QUrl &url)
+{
+    BarePlaybin bare(url);
     QElapsedTimer t;
     t.start();
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
-    const bool ok = waitFor([&] { return got.load(); }, 15000);
-    const double ms = t.nsecsElapsed() / 1e6;
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    return ok ? ms : -1;
+    bare.play();
+    const bool ok = waitFor([&] { return bare.frames.load() > 0; }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
 VlcMediaOptions vlcOptions(bool live)
@@ -127,12 +140,12 @@ VlcMediaOptions vlcOptions(bool live)
     return o;
 }
 
-double vlcEngineFirstFrame(const QUrl &url, bool live)
+double vlcEngineFirstFrame(const QUrl &url, bool live, LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto)
 {
     QVideoSink sink;
     bool got = false;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
-    LibVlcEngine engine(vlcTestArgs());
+    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
     engine.setVideoSink(&sink);
     QElapsedTimer t;
     t.start();
@@ -223,15 +236,17 @@ void firstFrames(const QString &base, int runs)
     const Stream streams[] = {{"HLS", QUrl(base + "/live/demo/demo/1.m3u8"), true},
                               {"TS", QUrl(base + "/live/demo/demo/1.ts"), true}};
     for (const Stream &s : streams) {
-        std::vector<double> a, b, c, d;
+        std::vector<double> a, b, c, d, e;
         for (int i = 0; i < runs; ++i) {
             b.push_back(gstBareFirstFrame(s.url));
             a.push_back(gstEngineFirstFrame(s.url, s.live));
             d.push_back(vlcBareFirstFrame(s.url, s.live));
             c.push_back(vlcEngineFirstFrame(s.url, s.live));
+            e.push_back(vlcEngineFirstFrame(s.url, s.live, LibVlcEngine::Chroma::RV32));
         }
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "GStreamer", s.name, median(a), median(b), median(a) / median(b));
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC", s.name, median(c), median(d), median(c) / median(d));
+        std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC RV32", s.name, median(e), median(d), median(e) / median(d));
         std::fflush(stdout);
     }
 }
@@ -291,24 +306,13 @@ CpuFigure gstEngineCpu(const QUrl &url, int seconds)
 
 CpuFigure gstBareCpu(const QUrl &url, int seconds)
 {
-    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
-    GstElement *afake = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
-    g_object_set(afake, "sync", TRUE, nullptr);
-    g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
-    std::atomic<qint64> frames{0};
-    g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
-                         ++*static_cast<std::atomic<qint64> *>(n);
-                     }),
-                     &frames);
+    BarePlaybin bare(url);
     const double c0 = cpuSeconds();
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    bare.play();
     spin(seconds * 1000);
     const double used = cpuSeconds() - c0;
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    return {frames ? used * 1000 / frames : 0, frames.load()};
+    const qint64 frames = bare.frames.load();
+    return {frames ? used * 1000 / frames : 0, frames};
 }
 
 void cpuPerFrame(const QUrl &hd, int seconds)
@@ -330,6 +334,17 @@ void cpuPerFrame(const QUrl &hd, int seconds)
 
 // --- memory --------------------------------------------------------------
 
+// RSS after 5 s and after 60 s of what plays now.
+void minuteOfPlayback(const char *engine)
+{
+    spin(5000);
+    const double at5 = rssMb();
+    spin(55000);
+    const double at60 = rssMb();
+    std::printf("%s 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", engine, at5, at60, at60 - at5);
+    std::fflush(stdout);
+}
+
 void memory(const QUrl &hd, const QUrl &vod)
 {
     std::printf("\nMemory (RSS, MB)\n");
@@ -343,11 +358,7 @@ void memory(const QUrl &hd, const QUrl &vod)
             if (engine.state() == VlcEngine::State::Ended)
                 QTimer::singleShot(0, [&] { engine.open(hd, o); });
         });
-        spin(5000);
-        const double at5 = rssMb();
-        spin(55000);
-        const double at60 = rssMb();
-        std::printf("libVLC 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", at5, at60, at60 - at5);
+        minuteOfPlayback("libVLC");
     }
     {
         QVideoSink sink;
@@ -358,11 +369,7 @@ void memory(const QUrl &hd, const QUrl &vod)
             engine.play();
         });
         engine.open({hd, kAgent, 8, false});
-        spin(5000);
-        const double at5 = rssMb();
-        spin(55000);
-        const double at60 = rssMb();
-        std::printf("GStreamer 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", at5, at60, at60 - at5);
+        minuteOfPlayback("GStreamer");
     }
     {
         QVideoSink sink;
@@ -386,7 +393,7 @@ void memory(const QUrl &hd, const QUrl &vod)
 
 } // namespace
 
-int runEngineBench(const QString &mediaDir, int runs)
+int runEngineBench(const QString &mediaDir, int runs, const QString &only)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
@@ -396,9 +403,12 @@ int runEngineBench(const QString &mediaDir, int runs)
         std::fprintf(stderr, "bench: cannot listen on loopback\n");
         return 1;
     }
-    firstFrames(server.baseUrl(), runs);
     const QUrl hd = QUrl::fromLocalFile(mediaDir + QStringLiteral("/hd.mp4"));
-    cpuPerFrame(hd, 20);
-    memory(hd, QUrl(server.baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4")));
+    if (only.isEmpty() || only == QLatin1String("first"))
+        firstFrames(server.baseUrl(), runs);
+    if (only.isEmpty() || only == QLatin1String("cpu"))
+        cpuPerFrame(hd, 20);
+    if (only.isEmpty() || only == QLatin1String("memory"))
+        memory(hd, QUrl(server.baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4")));
     return 0;
 }

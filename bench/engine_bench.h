@@ -4,4 +4,5 @@
 
 // The engines' figures against their bare libraries (needs a Qt application
 // object and the media folder). Returns a process exit code.
-int runEngineBench(const QString &mediaDir, int runs = 10);
+// `only`: "first", "cpu" or "memory" runs that part alone.
+int runEngineBench(const QString &mediaDir, int runs = 10, const QString &only = {});

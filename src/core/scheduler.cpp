@@ -3,12 +3,6 @@
 #include <QTimer>
 #include <limits>
 
-Scheduler *Scheduler::system()
-{
-    static TimerScheduler s;
-    return &s;
-}
-
 TimerScheduler::TimerScheduler() = default;
 TimerScheduler::~TimerScheduler() = default;
 

@@ -22,11 +22,9 @@ public:
     // (when given) is destroyed before then.
     virtual Handle after(qint64 ms, QObject *owner, std::function<void()> fn) = 0;
     virtual void cancel(Handle h) = 0;
-
-    // Single-shot QTimers on the calling thread's event loop.
-    static Scheduler *system();
 };
 
+// Single-shot QTimers on the event loop of the thread that owns the scheduler.
 class TimerScheduler : public Scheduler
 {
 public:

@@ -31,12 +31,13 @@ void audioPlay(void *tap, const void *samples, unsigned count, int64_t)
 
 unsigned alignUp(unsigned v, unsigned a) { return (v + a - 1) / a * a; }
 
-// The visible height of a picture libVLC padded to whole macroblocks, until
-// the player tells the real one: 368 rows of a 640-wide 16:9 picture hold 360.
+// The visible height of a picture libVLC padded, until the player tells the
+// real one: 368 (or, from some streams, 386) rows of a 640-wide 16:9 picture
+// hold 360.
 int likelyVisibleHeight(int width, int height)
 {
     const int wide = width * 9 / 16;
-    if (height % 16 == 0 && wide < height && height - wide < 16 && (width * 9) % 16 == 0)
+    if ((width * 9) % 16 == 0 && wide < height && height - wide < 32)
         return wide;
     return height;
 }
@@ -107,8 +108,9 @@ QStringList LibVlcEngine::baseArgs()
 {
     // Pictures are copied out of memory into the video sink, so decoding on
     // the graphics card would only add a copy back (and probing it costs time).
+    // --quiet also keeps the decoders' own library (libavcodec) from writing to stderr.
     return {QStringLiteral("--no-xlib"), QStringLiteral("--intf=dummy"), QStringLiteral("--no-video-title-show"),
-            QStringLiteral("--avcodec-hw=none")};
+            QStringLiteral("--avcodec-hw=none"), QStringLiteral("--quiet")};
 }
 
 LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap audioTap, Chroma chroma)
@@ -342,6 +344,7 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
 
 void LibVlcEngine::readVisibleSize()
 {
+    m_sizeAsked = false;
     if (!m_player || m_visibleHeight > 0)
         return;
     unsigned w = 0, h = 0;
@@ -414,7 +417,6 @@ unsigned LibVlcEngine::setupVideo(char *chroma, unsigned *width, unsigned *heigh
     m_picture = QByteArray(total + 64, Qt::Uninitialized);
     m_width = int(w);
     m_height = int(h);
-    m_unsizedFrames = 0;
     return 1;
 }
 
@@ -433,12 +435,10 @@ void LibVlcEngine::displayVideo()
     // Only the visible part of the padded picture goes on.
     int w = m_visibleWidth, h = m_visibleHeight;
     if (w <= 0 || h <= 0 || w > m_width || h > m_height) {
-        // Not known yet: the main thread asks the player, and this frame waits
-        // for the next (at most a few frames; then the padded size is cut by guess).
-        if (++m_unsizedFrames <= kMaxUnsizedFrames) {
+        // Not known yet: the main thread asks the player, and meanwhile the
+        // padding is cut by guess (holding pictures back would delay the first one).
+        if (!m_sizeAsked.exchange(true))
             QMetaObject::invokeMethod(this, &LibVlcEngine::readVisibleSize, Qt::QueuedConnection);
-            return;
-        }
         w = m_width;
         h = likelyVisibleHeight(m_width, m_height);
     }

@@ -100,8 +100,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     QVideoFrameFormat::PixelFormat m_format = QVideoFrameFormat::Format_Invalid;
-    static constexpr int kMaxUnsizedFrames = 3;
-    int m_unsizedFrames = 0;
+    std::atomic<bool> m_sizeAsked{false};
     std::atomic<int> m_visibleWidth{0};
     std::atomic<int> m_visibleHeight{0};
 };

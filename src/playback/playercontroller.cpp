@@ -243,7 +243,7 @@ void PlayerController::loadVLC()
     o.userAgent = m_services.userAgent();
     o.httpReconnect = true;
     if (!m_item.isLive && m_item.startAt > 5) {
-        o.startTime = double(vlcMs(m_item.startAt)) / 1000;
+        o.startTime = qMin(m_item.startAt, double(std::numeric_limits<qint32>::max()) / 1000);
         m_didSeek = true;
     }
     o.audioTrack = m_pendingAudio;
@@ -529,10 +529,10 @@ void PlayerController::togglePlay()
 void PlayerController::seek(double secs)
 {
     m_seekAtMs = m_services.clock()->nowMs();
-    double target = secs;
+    double target = std::isnan(secs) ? 0 : secs;
     if (m_clock.duration() > 0)
         target = qMin(target, m_clock.duration());
-    // NaN, and an infinity no known length limited, become 0.
+    // An infinity that no known length limited becomes 0.
     if (!std::isfinite(target) || target < 0)
         target = 0;
     m_clock.setTime(target);

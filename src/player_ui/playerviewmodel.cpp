@@ -392,6 +392,15 @@ void PlayerViewModel::pointerMoved()
     bump();
 }
 
+void PlayerViewModel::pointerAt(double x, double y)
+{
+    const QPointF at(x, y);
+    if (m_pointer == at)
+        return;
+    m_pointer = at;
+    pointerMoved();
+}
+
 void PlayerViewModel::cycleAspect()
 {
     m_ctl->cycleGravity();

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -124,6 +125,9 @@ public:
     // A click on the video; a pointer move over the player.
     Q_INVOKABLE void tap();
     Q_INVOKABLE void pointerMoved();
+    // A hover report at a position: a move when the position is new (the
+    // window repeats reports at a resting pointer as the picture changes).
+    Q_INVOKABLE void pointerAt(double x, double y);
     // The aspect pill: the next picture fit, toasted.
     Q_INVOKABLE void cycleAspect();
     // Seeks by `delta` seconds from the clock's time (keys); skip() also restarts the timer (buttons).
@@ -217,5 +221,6 @@ private:
     bool m_showNext = false;
     QUuid m_itemId;
     QPointer<QWindow> m_window;
+    std::optional<QPointF> m_pointer;
     QMetaObject::Connection m_windowConnection;
 };

@@ -51,7 +51,7 @@ AppRoot::AppRoot(AppRootOptions options)
     Lang *lang = m_lang.get();
     m_volume = std::make_unique<VolumeStore>(&m_prefs, [lang] { return lang->t(QStringLiteral("pl.mute")); });
     m_playback = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-        &m_prefs, m_library.get(), m_panel.get(), clock, m_options.scheduler, m_volume.get(), m_options.engines,
+        &m_prefs, m_library.get(), m_panel.get(), clock, m_options.scheduler ? m_options.scheduler : &m_timers, m_volume.get(), m_options.engines,
         m_options.app.userAgent(), [lang] { return lang->code(); }});
     m_viewModels = std::make_unique<ViewModels>(*this);
 }

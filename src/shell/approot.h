@@ -36,8 +36,8 @@ struct AppRootOptions
     LocalVault::MachineIdSource machineId = &LocalVault::systemMachineId;
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
-    Scheduler *scheduler = Scheduler::system();
-    EngineFactory engines = EngineFactory::system();
+    Scheduler *scheduler = nullptr;      // not owned; null: the root's own QTimer scheduler
+    EngineFactory engines = EngineFactory::system(); // tests hand in fake engines
     QStringList preferredLanguages;      // empty: the system's
     QString imageCacheDir;               // empty: the platform's cache folder + "/images"
 
@@ -90,6 +90,7 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
+    TimerScheduler m_timers;
     std::unique_ptr<VolumeStore> m_volume;
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;

@@ -2,22 +2,16 @@
 // pictures in the video sink, tracks told apart by pitch, plain cues, resume,
 // end of stream, the user agent on every request, and nothing printed that
 // carries the account's password.
-#include "gstplatformengine.h"
-#include "iptvserver.h"
-#include "libvlcengine.h"
 #include "pitch.h"
+#include "realfixture.h"
 
 #include <QGuiApplication>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QVideoSink>
-#include <unistd.h>
 
 namespace {
 
-const QByteArray kAgent = "Lumora/9.8.7";
-const QString kUser = QStringLiteral("fixture");
-const QString kPassword = QStringLiteral("fixturepw");
+const QByteArray kAgent = RealFixture::Agent;
 
 // The luma of row `y` of a YUV or the mean of a BGRX row, 0 to 255.
 double rowBrightness(QVideoFrame frame, int y)
@@ -38,49 +32,34 @@ double rowBrightness(QVideoFrame frame, int y)
 class TestEngines : public QObject
 {
     Q_OBJECT
-    IptvServer *m_server = nullptr;
-    int m_savedStderr = -1;
-    QTemporaryFile m_stderr;
+    StderrCapture m_stderr;
+    std::unique_ptr<RealFixture> m_fx;
 
-    QUrl url(const QString &path) const
-    {
-        return QUrl(m_server->baseUrl() + path.arg(kUser, kPassword));
-    }
+    QUrl url(const QString &path) const { return m_fx->url(path); }
 
     void checkAgents()
     {
-        const QList<HttpRequest> requests = m_server->http().requests();
+        const QList<HttpRequest> requests = m_fx->server.http().requests();
         QVERIFY(!requests.isEmpty());
         for (const HttpRequest &r : requests)
             QVERIFY2(r.header("user-agent") == kAgent, r.path.toUtf8() + " " + r.header("user-agent"));
-        m_server->http().clearRequests();
+        m_fx->server.http().clearRequests();
     }
 
 private slots:
     void initTestCase()
     {
-        // Everything the engines print goes to a file that is checked at the end.
-        QVERIFY(m_stderr.open());
-        fflush(stderr);
-        m_savedStderr = dup(STDERR_FILENO);
-        dup2(m_stderr.handle(), STDERR_FILENO);
-
-        m_server = new IptvServer(QStringLiteral("s1"), QStringLiteral("Test"), this);
-        m_server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
-        m_server->addAccount({kUser, kPassword});
-        QVERIFY(m_server->listen());
+        m_fx = std::make_unique<RealFixture>();
+        QVERIFY(m_fx->listening);
     }
 
     void cleanupTestCase()
     {
-        fflush(stderr);
-        dup2(m_savedStderr, STDERR_FILENO);
-        m_stderr.seek(0);
-        const QByteArray printed = m_stderr.readAll();
-        QVERIFY2(!printed.contains(kPassword.toUtf8()), "the password was printed");
+        m_fx.reset();
+        QVERIFY2(!m_stderr.release().contains(RealFixture::password().toUtf8()), "the password was printed");
     }
 
-    void init() { m_server->http().clearRequests(); }
+    void init() { m_fx->server.http().clearRequests(); }
 
     // --- GStreamer ---------------------------------------------------
 
@@ -176,7 +155,7 @@ private slots:
         GstPlatformEngine engine;
         QList<PlatformEngine::Status> statuses;
         connect(&engine, &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
-        engine.open({QUrl(m_server->baseUrl() + "/movie/fixture/nope/1000001.mp4"), kAgent, 8.0, false});
+        engine.open({QUrl(m_fx->server.baseUrl() + "/movie/fixture/nope/1000001.mp4"), kAgent, 8.0, false});
         QTRY_COMPARE_WITH_TIMEOUT(statuses, QList<PlatformEngine::Status>{PlatformEngine::Status::Failed}, 10000);
     }
 

@@ -1,45 +1,20 @@
 // The player controller over the real engines, against the loopback
 // operator: what a user sees on either engine.
-#include "gstplatformengine.h"
-#include "iptvserver.h"
-#include "libvlcengine.h"
-#include "library.h"
 #include "pitch.h"
-#include "playbackservices.h"
 #include "playercontroller.h"
-#include "prefs.h"
-#include "scheduler.h"
-#include "volumestore.h"
+#include "realfixture.h"
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QVideoSink>
-#include <unistd.h>
-
-namespace {
-
-const QByteArray kAgent = "Lumora/9.8.7";
-const QString kUser = QStringLiteral("fixture");
-const QString kPassword = QStringLiteral("fixturepw");
-
-} // namespace
 
 class TestRealPlayback : public QObject
 {
     Q_OBJECT
-    IptvServer *m_server = nullptr;
-    int m_savedStderr = -1;
-    QTemporaryFile m_stderr;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Prefs> m_prefs;
-    std::unique_ptr<Library> m_library;
-    std::unique_ptr<VolumeStore> m_volume;
-    std::unique_ptr<PlaybackServices> m_services;
     PitchMeter m_pitch;
+    StderrCapture m_stderr;
+    std::unique_ptr<RealFixture> m_fx;
 
-    QUrl url(const QString &path) const { return QUrl(m_server->baseUrl() + path.arg(kUser, kPassword)); }
+    QUrl url(const QString &path) const { return m_fx->url(path); }
 
     PlayItem item(const QString &path, bool live, const QString &key)
     {
@@ -54,7 +29,7 @@ class TestRealPlayback : public QObject
     std::unique_ptr<PlayerController> play(const PlayItem &i)
     {
         QFETCH(int, engine);
-        auto ctl = std::make_unique<PlayerController>(*m_services, i, PlayerEngine(engine));
+        auto ctl = std::make_unique<PlayerController>(*m_fx->services, i, PlayerEngine(engine));
         return ctl;
     }
 
@@ -68,45 +43,21 @@ class TestRealPlayback : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_stderr.open());
-        fflush(stderr);
-        m_savedStderr = dup(STDERR_FILENO);
-        dup2(m_stderr.handle(), STDERR_FILENO);
-
-        m_server = new IptvServer(QStringLiteral("s1"), QStringLiteral("Test"), this);
-        m_server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
-        m_server->addAccount({kUser, kPassword});
-        m_server->setRequireAppAgent(true);
-        QVERIFY(m_server->listen());
-
-        m_prefs = std::make_unique<Prefs>(m_dir.filePath(QStringLiteral("prefs.ini")));
-        m_library = std::make_unique<Library>(m_prefs.get());
-        m_library->attach(QStringLiteral("s1_fixture"));
-        m_volume = std::make_unique<VolumeStore>(m_prefs.get(), [] { return QStringLiteral("Silencio"); });
-        EngineFactory f;
-        auto tap = [this](const qint16 *s, int n, int c, int r) { m_pitch.feed(s, n, c, r); };
-        f.platform = [tap] { return std::make_unique<GstPlatformEngine>(nullptr, tap); };
-        f.vlc = [tap](const QStringList &args) {
-            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")}, nullptr, tap);
-        };
-        m_services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-            m_prefs.get(), m_library.get(), nullptr, Clock::system(), Scheduler::system(), m_volume.get(), f, kAgent,
-            [] { return QStringLiteral("es"); }});
+        m_fx = std::make_unique<RealFixture>([this](const qint16 *s, int n, int c, int r) { m_pitch.feed(s, n, c, r); });
+        QVERIFY(m_fx->listening);
+        m_fx->server.setRequireAppAgent(true);
     }
 
     void cleanupTestCase()
     {
-        m_services.reset();
-        fflush(stderr);
-        dup2(m_savedStderr, STDERR_FILENO);
-        m_stderr.seek(0);
-        QVERIFY2(!m_stderr.readAll().contains(kPassword.toUtf8()), "the password was printed");
+        m_fx.reset();
+        QVERIFY2(!m_stderr.release().contains(RealFixture::password().toUtf8()), "the password was printed");
     }
 
     void init()
     {
-        m_server->http().clearRequests();
-        m_server->http().clearFaults();
+        m_fx->server.http().clearRequests();
+        m_fx->server.http().clearFaults();
         m_pitch.reset();
     }
 
@@ -135,8 +86,8 @@ private slots:
         QCOMPARE(frame.size(), QSize(640, 360));
         ctl->stop();
         // The operator refuses any other agent: every request carried ours.
-        for (const HttpRequest &r : m_server->http().requests())
-            QVERIFY2(r.header("user-agent") == kAgent, qPrintable(r.path));
+        for (const HttpRequest &r : m_fx->server.http().requests())
+            QVERIFY2(r.header("user-agent") == RealFixture::Agent, qPrintable(r.path));
     }
 
     void audioTracksByPitch_data() { engines(); }
@@ -168,8 +119,8 @@ private slots:
     void cutLiveStreamReconnects_data() { engines(); }
     void cutLiveStreamReconnects()
     {
-        const QString path = QStringLiteral("/live/%1/%2/1.ts").arg(kUser, kPassword);
-        m_server->http().setFault(path, HttpFault{.cutAfter = 400'000, .times = 1});
+        const QString path = QStringLiteral("/live/%1/%2/1.ts").arg(RealFixture::user(), RealFixture::password());
+        m_fx->server.http().setFault(path, HttpFault{.cutAfter = 400'000, .times = 1});
         auto ctl = play(item(QStringLiteral("/live/%1/%2/1.ts"), true, QStringLiteral("live:1")));
         QList<int> attempts;
         connect(ctl.get(), &PlayerController::stateChanged, this, [&] {
@@ -180,7 +131,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(attempts, QList<int>{1}, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
         // Once more at least (a GStreamer source may also try again by itself first).
-        QVERIFY(m_server->http().requests(path).size() >= 2);
+        QVERIFY(m_fx->server.http().requests(path).size() >= 2);
         ctl->stop();
     }
 
@@ -201,7 +152,7 @@ private slots:
     void platformCueIsPlainText()
     {
         PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));
-        PlayerController ctl(*m_services, i, PlayerEngine::Apple);
+        PlayerController ctl(*m_fx->services, i, PlayerEngine::Apple);
         QTRY_COMPARE_WITH_TIMEOUT(ctl.subs().size(), 1, 10000);
         ctl.selectSub(0);
         QTRY_VERIFY_WITH_TIMEOUT(!ctl.cue().isEmpty(), 5000);

@@ -134,9 +134,11 @@ private slots:
 
     void liveTsIsPacedAndFaultsApply()
     {
-        // A cut after N bytes stops the paced stream there.
+        // A cut after N bytes (of the chunked wire) stops the live stream there.
         m_server->http().setFault(QStringLiteral("/live/demo/demo/3.ts"), HttpFault{.cutAfter = 5000});
-        QCOMPARE(get(m_base + "/live/demo/demo/3.ts").body.size(), 5000);
+        const Answer cut = get(m_base + "/live/demo/demo/3.ts");
+        QVERIFY2(cut.body.size() > 4000 && cut.body.size() <= 5000, QByteArray::number(cut.body.size()));
+        QVERIFY(cut.header("content-length").isEmpty()); // a live source has no length
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fonts.h"
 #include "playerviewmodel.h"
 #include "playitems.h"
+#include "testsupport.h"
 #include "xtreamclient.h"
 
 #include <QImage>
@@ -37,10 +38,11 @@ Window {
         active: playItem !== null
         sourceComponent: PlayerView { item: playItem; engine: 1; onClose: playItem = null }
     }
-    Loader {
-        width: 320; height: 180
-        active: previewItem !== null
-        sourceComponent: InlinePlayer { item: previewItem }
+    // The live list's way: one preview per channel id.
+    property int previewId: 0
+    Repeater {
+        model: previewId ? [previewId] : []
+        InlinePlayer { width: 320; height: 180; item: previewItem }
     }
 }
 )";
@@ -58,6 +60,15 @@ class TestPlayerScreen : public QObject
     {
         const Session session = *m_f->app.session();
         return XtreamClient{session.server, session.creds, &m_f->root.xtream()};
+    }
+
+    std::optional<PlayItem> movieItem(qint64 id, const QString &name) const
+    {
+        VodItem movie;
+        movie.id = id;
+        movie.name = name;
+        movie.ext = QStringLiteral("mp4");
+        return PlayItems::movie(client(), movie);
     }
 
     PlayerViewModel *vm() const
@@ -126,11 +137,8 @@ private slots:
 
     void movieShowsPictureSubtitlesAndPanels()
     {
-        VodItem movie;
-        movie.id = 1;
-        movie.name = QStringLiteral("<b>Sample</b> movie");
-        movie.ext = QStringLiteral("mp4");
-        const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
+        // The title is server text: it must show as written.
+        const std::optional<PlayItem> item = movieItem(1000001, QStringLiteral("<b>Sample</b> movie"));
         QVERIFY(item);
         play(*item);
         QTRY_VERIFY(vm());
@@ -177,19 +185,15 @@ private slots:
 
         vm()->exit();
         QTRY_VERIFY(!vm());
-        QVERIFY(ctl == nullptr || true);
     }
 
     void missingMovieEndsOnTheFailureCard()
     {
-        VodItem movie;
-        movie.id = 2;
-        movie.name = QStringLiteral("Missing");
-        movie.ext = QStringLiteral("mp4");
-        const std::optional<PlayItem> item = PlayItems::movie(client(), movie);
+        const std::optional<PlayItem> item = movieItem(1000002, QStringLiteral("Missing"));
         QVERIFY(item);
         HttpFault notFound;
         notFound.status = 404;
+        notFound.body = QByteArray("<html><body>Not Found</body></html>");
         m_f->op.iptvServers().first()->http().setFault(item->url.path(), notFound);
         play(*item);
         QTRY_VERIFY(vm());
@@ -222,14 +226,18 @@ private slots:
                 n += r.path == PanelEndpoints::helloPath() && r.body.contains("\"title\":\"\"");
             return n;
         };
-        m_window->setProperty("previewItem", QVariant::fromValue(*PlayItems::live(c, one, {one, two}, QString())));
+        const auto show = [this](const std::optional<PlayItem> &item, qint64 id) {
+            m_window->setProperty("previewItem", item ? QVariant::fromValue(*item) : QVariant());
+            m_window->setProperty("previewId", int(id));
+        };
+        show(PlayItems::live(c, one, {one, two}, QString()), one.id);
         QTest::qWait(500);
         const int before = finalBeats();
-        // The host makes a new preview for the new channel.
-        m_window->setProperty("previewItem", QVariant());
-        m_window->setProperty("previewItem", QVariant::fromValue(*PlayItems::live(c, two, {one, two}, QString())));
+        // Another channel: a new preview, and the old one's controller stops.
+        show(PlayItems::live(c, two, {one, two}, QString()), two.id);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 1, 10000);
-        m_window->setProperty("previewItem", QVariant());
+        // No preview: the last one stops too.
+        show(std::nullopt, 0);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 2, 10000);
     }
 };

@@ -193,6 +193,13 @@ private slots:
         QVERIFY(!vm->ui());
         vm->pointerMoved();
         QVERIFY(vm->ui());
+        // Reports at a resting pointer are no moves.
+        vm->pointerAt(10, 10);
+        m_scheduler->advanceMs(PlayerViewModel::kHideMs);
+        vm->pointerAt(10, 10);
+        QVERIFY(!vm->ui());
+        vm->pointerAt(11, 10);
+        QVERIFY(vm->ui());
     }
 
     void aspectToasts()

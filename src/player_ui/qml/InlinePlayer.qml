@@ -8,12 +8,16 @@ import Lumora.PlayerUi
 // while loading, the reconnect line while retrying and an icon after a
 // failure. It makes its own controller (automatic engine) once and stops it
 // when it goes away, however that happens. The host makes a new one for each
-// channel, for example:
+// channel (keyed by the channel id), for example:
 //
-//   Loader { id: preview; sourceComponent: InlinePlayer { item: channelItem } }
-//   // a new channel: preview.active = false; ...; preview.active = true
+//   Repeater {
+//       model: selectedId ? [selectedId] : []
+//       InlinePlayer { item: selectedItem }
+//   }
 //
-// and drops it while the full player shows the same channel.
+// and drops it while the full player shows the channel (one account must not
+// play it twice). Expanding to the full player: `playback.openFull = true`,
+// then open the PlayerView with the same item.
 Item {
     id: root
     property var item

@@ -132,7 +132,7 @@ Item {
 
             // Every pointer move over the player brings the controls back.
             HoverHandler {
-                onPointChanged: screen.vm.pointerMoved()
+                onPointChanged: screen.vm.pointerAt(point.position.x, point.position.y)
             }
 
             KeyCatcher {
