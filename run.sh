@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --parallel --target lumora sample-operator
+cmake --build "$BUILD_DIR" --parallel --target lumora sample-operator media
 
 "$BUILD_DIR/tools/sample-operator/sample-operator" --port 8787 --iptv-port 8788 &
 OPERATOR=$!

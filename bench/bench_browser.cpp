@@ -10,10 +10,16 @@
 // - screen (needs a display, e.g. xvfb-run): the first frame of the grid
 //   after the section opens with its index ready; scrolling the grid over
 //   5,000 posters served from loopback at 1280x800 (frame times from
-//   frameSwapped), the memory it adds and the disk cache's size.
+//   frameSwapped), the memory it adds and the disk cache's size;
+// - live: the pass per keystroke over 40,000 channels and the route change
+//   to the channel list's first rows; series: a 40 x 50 series' answer
+//   applied to its page and the next-episode chain.
 //
 //   bench_browser [--no-screen]
 #include "benchmemory.h"
+#include "episodechain.h"
+#include "livelistmodel.h"
+#include "seriesdetailmodel.h"
 #include "iptvserver.h"
 #include "library.h"
 #include "postergridmodel.h"
@@ -279,6 +285,106 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
     return 0;
 }
 
+// Live TV on the largest account: the pass per keystroke, and the route
+// change to the first rows of the channel list (model side: the catalog set,
+// the pass, the list's reset; the frame itself is the screen's).
+void benchLive(Prefs &prefs, Library &lib, const QString &imageBase)
+{
+    IptvCatalog cat(CatalogSize::large(), 1, imageBase);
+    SectionCatalog c;
+    c.categories = *XtreamClient::readCategories(cat.liveCategories());
+    c.live = *XtreamClient::readLive(cat.liveStreams());
+    std::printf("\n== Live TV: %lld channels ==\n", qlonglong(c.live.size()));
+    const SectionIndexPtr index = SectionIndex::build(Section::Live, c, QLocale());
+    double worst = 0;
+    const QString query = QStringLiteral("noticias");
+    for (SortMode sort : {SortMode::Original, SortMode::Az, SortMode::Za}) {
+        for (int n = 0; n <= query.size(); ++n) {
+            SectionPassInput in;
+            in.section = Section::Live;
+            in.sort = sort;
+            in.catalog = c;
+            QElapsedTimer t;
+            t.start();
+            in.foldedQuery = fold(query.left(n));
+            const auto rows = runSectionPass(in, *index);
+            worst = std::max(worst, ms(t));
+        }
+    }
+    std::printf("slowest live pass per keystroke (worker thread) %.2f ms (goal <= 16 ms): %s\n", worst,
+                worst <= 16 ? "met" : "NOT met");
+
+    for (const char *label : {"cold index", "warm index"}) {
+        static SectionIndexCache cache;
+        SectionModel model(Section::Live, {nullptr, &lib, &prefs, nullptr, &cache});
+        LiveListModel list({&model, nullptr, nullptr, &lib, nullptr});
+        QElapsedTimer t;
+        t.start();
+        model.setCatalog(c);
+        while (list.count() == 0 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double rowsMs = ms(t);
+        std::printf("route change to listed rows (%s): %.1f ms (goal <= 100 ms with the frame): %s\n", label,
+                    rowsMs, rowsMs <= 100 ? "met" : "NOT met");
+        QElapsedTimer b;
+        b.start();
+        const auto item = list.item(model.liveAt(0)); // the zapping list is copied into each item
+        std::printf("  a channel's play item with %d channels for zapping: %.2f ms\n", model.count(), ms(b));
+        Q_UNUSED(item);
+    }
+}
+
+// A series of 40 seasons × 50 episodes: applying the answer to the page's
+// model, and the next-episode chain.
+void benchSeries()
+{
+    std::printf("\n== series detail: 40 seasons x 50 episodes ==\n");
+    SeriesDetail d;
+    qint64 id = 1;
+    for (qint64 s = 1; s <= 40; ++s) {
+        d.seasons << s;
+        QList<Episode> list;
+        for (qint64 e = 1; e <= 50; ++e)
+            list << Episode{id++, s, e, QStringLiteral("Episode title %1").arg(e), "mkv", "00:45:00", "A plot."};
+        d.episodes.insert(s, list);
+    }
+    double worstApply = 0;
+    for (int i = 0; i < 5; ++i) {
+        SeriesDetailModel m(SeriesItem{1, QStringLiteral("Bench")}, {});
+        QElapsedTimer t;
+        t.start();
+        m.applyInfo(d);
+        worstApply = std::max(worstApply, ms(t));
+    }
+    std::printf("answer applied, first season listed: %.2f ms worst of 5 (goal <= 50 ms with the page): %s\n",
+                worstApply, worstApply <= 50 ? "met" : "NOT met");
+
+    XtreamClient client;
+    client.server.id = QStringLiteral("s1");
+    client.server.url = QStringLiteral("http://127.0.0.1");
+    client.server.port = QStringLiteral("8080");
+    client.creds.username = QStringLiteral("u");
+    client.creds.password = QStringLiteral("p");
+    auto flat = std::make_shared<const QList<Episode>>(flattenSeries(d));
+    std::optional<PlayItem> item = episodeChainItem(client, QStringLiteral("Bench"), flat, 0, 0, QStringLiteral("Episode"));
+    QList<double> times;
+    double total = 0;
+    while (item && item->next) {
+        QElapsedTimer t;
+        t.start();
+        item = item->next();
+        times << ms(t);
+        total += times.last();
+    }
+    std::sort(times.begin(), times.end());
+    const double worst = times.isEmpty() ? 0 : times.last();
+    const double p99 = times.isEmpty() ? 0 : times[int(times.size() * 0.99)];
+    std::printf("next over the whole series: %lld calls, mean %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
+                "(goal <= 1 ms): %s\n",
+                qlonglong(times.size()), times.isEmpty() ? 0.0 : total / times.size(), p99, worst,
+                p99 <= 1 ? "met" : "NOT met");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -310,6 +416,8 @@ int main(int argc, char **argv)
     benchIndex(c);
     benchPasses(c);
     benchSwap(c, prefs, lib);
+    benchLive(prefs, lib, server->baseUrl());
+    benchSeries();
     int rc = 0;
     if (screen)
         rc = benchScreen(c, prefs, lib, dir.filePath("images"));

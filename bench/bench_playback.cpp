@@ -15,6 +15,10 @@
 // bare clock.
 //
 //   bench_playback [--benchmark_filter=...]
+//
+// The engines against bare GStreamer and libVLC (engine_bench.cpp), apart:
+//   xvfb-run -a taskset -c 2,3 bench_playback --engines [runs] [first|cpu|memory]
+#include "engine_bench.h"
 #include "fakeengines.h"
 #include "library.h"
 #include "playbackclock.h"
@@ -140,6 +144,12 @@ BENCHMARK_CAPTURE(BM_Controller, vlc_saving, true, true)->Name("TimeReports/Cont
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--engines") {
+        QCoreApplication app(argc, argv);
+        const int runs = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 100) : 10;
+        return runEngineBench(QStringLiteral(LUMORA_MEDIA_DIR), runs,
+                              argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

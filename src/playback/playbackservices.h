@@ -31,6 +31,9 @@ struct EngineFactory
 class PlaybackServices : public QObject
 {
     Q_OBJECT
+    // Set just before a player is opened from the live preview: the next
+    // player screen shown puts the window into full screen, and clears it.
+    Q_PROPERTY(bool openFull READ openFull WRITE setOpenFull NOTIFY openFullChanged)
 public:
     struct Deps
     {
@@ -59,6 +62,19 @@ public:
     // Track names in English when the interface is English, in Spanish otherwise.
     bool english() const;
 
+    bool openFull() const { return m_openFull; }
+    void setOpenFull(bool open)
+    {
+        if (m_openFull == open)
+            return;
+        m_openFull = open;
+        emit openFullChanged();
+    }
+
+signals:
+    void openFullChanged();
+
 private:
     Deps m_deps;
+    bool m_openFull = false;
 };

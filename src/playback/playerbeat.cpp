@@ -251,6 +251,8 @@ void PlayerController::rebuildVLC()
     wireVlc();
     if (m_videoSink)
         m_vlc->setVideoSink(m_videoSink);
+    // The new player starts without the aspect or crop of the old one.
+    applyVLCAspect();
     m_retries = 0;
     m_pendingAudio = audio;
     m_pendingSub = sub;

@@ -1,8 +1,12 @@
+#include "gstplatformengine.h"
+#include "libvlcengine.h"
 #include "playbackservices.h"
 
-// The real engines (GStreamer for the desktop player, libVLC) are made here.
-// Until they are wired in, no controller can be built from this factory.
+// GStreamer for the desktop's own player, libVLC for the other engine.
 EngineFactory EngineFactory::system()
 {
-    return EngineFactory{};
+    EngineFactory f;
+    f.platform = [] { return std::make_unique<GstPlatformEngine>(); };
+    f.vlc = [](const QStringList &args) { return std::make_unique<LibVlcEngine>(args); };
+    return f;
 }

@@ -2,9 +2,16 @@
 
 #include "accountoverlaysmodel.h"
 #include "approot.h"
+#include "livelistmodel.h"
 #include "messagesui.h"
+#include "moviedetailmodel.h"
+#include "playercontroller.h"
+#include "playerviewmodel.h"
 #include "postergridmodel.h"
+#include "promolistmodel.h"
 #include "sectionmodel.h"
+#include "sectionscreenstate.h"
+#include "seriesdetailmodel.h"
 #include "speedtestmodel.h"
 
 #include <QQmlEngine>
@@ -15,6 +22,11 @@ QObject *ViewModels::toQml(QObject *viewModel)
 {
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
+}
+
+QObject *ViewModels::makePromos()
+{
+    return toQml(new PromoListModel(&m_root.remote(), m_root.options().clock));
 }
 
 QObject *ViewModels::makeSectionModel(const QString &section)
@@ -55,4 +67,57 @@ QObject *ViewModels::makeSpeedTest(QObject *owner)
 QObject *ViewModels::makeWhatsAppLinks()
 {
     return toQml(new WhatsAppLinks(m_root.app(), m_root.links()));
+}
+
+QObject *ViewModels::makeSectionScreen(QObject *sectionModel)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model)
+        return nullptr;
+    return toQml(new SectionScreenState(model->section(), model, &m_root.lang(), m_root.options().clock));
+}
+
+QObject *ViewModels::makeMovieDetail(QObject *sectionModel, qint64 id)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model || model->section() != Section::Movies)
+        return nullptr;
+    for (int r = 0; r < model->count(); ++r) {
+        if (model->movieAt(r).id == id)
+            return toQml(new MovieDetailModel(
+                model->movieAt(r), {&m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+    }
+    return nullptr;
+}
+
+QObject *ViewModels::makeSeriesDetail(QObject *sectionModel, qint64 id)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model || model->section() != Section::Series)
+        return nullptr;
+    for (int r = 0; r < model->count(); ++r) {
+        if (model->seriesAt(r).id == id)
+            return toQml(new SeriesDetailModel(
+                model->seriesAt(r), {&m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+    }
+    return nullptr;
+}
+
+QObject *ViewModels::makeLiveList(QObject *sectionModel)
+{
+    auto *model = qobject_cast<SectionModel *>(sectionModel);
+    if (!model)
+        return nullptr;
+    return toQml(new LiveListModel({model, &m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
+}
+
+QObject *ViewModels::makePlayer(const QVariant &item, int engine)
+{
+    return toQml(new PlayerViewModel(m_root.playback(), m_root.app(), m_root.xtream(), m_root.lang(),
+                                     item.value<PlayItem>(), engineFromRaw(engine)));
+}
+
+QObject *ViewModels::makeInlineController(const QVariant &item)
+{
+    return toQml(new PlayerController(m_root.playback(), item.value<PlayItem>(), PlayerEngine::Auto));
 }

@@ -3,6 +3,7 @@
 #include "sectionindex.h"
 
 #include <QObject>
+#include <QVariant>
 
 class AppRoot;
 
@@ -17,10 +18,22 @@ class ViewModels : public QObject
 public:
     explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
 
+    // The operator's promotions in force, for the carousels (PromoListModel).
+    Q_INVOKABLE QObject *makePromos();
+
     // The model of one section screen ("live", "movies" or "series").
     Q_INVOKABLE QObject *makeSectionModel(const QString &section);
     // The poster cells of a section model, for PosterGrid.
     Q_INVOKABLE QObject *makePosterGridModel(QObject *sectionModel);
+
+    // The section screen's own state over its section model (SectionScreenState).
+    Q_INVOKABLE QObject *makeSectionScreen(QObject *sectionModel);
+    // The detail page of the movie or series with this id in the model's
+    // current result (the first entry with it); null when there is none.
+    Q_INVOKABLE QObject *makeMovieDetail(QObject *sectionModel, qint64 id);
+    Q_INVOKABLE QObject *makeSeriesDetail(QObject *sectionModel, qint64 id);
+    // The Live TV channel list over its section model (LiveListModel).
+    Q_INVOKABLE QObject *makeLiveList(QObject *sectionModel);
 
     // The sections' prepared search and sort indexes, shared by their screens.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
@@ -34,6 +47,13 @@ public:
     Q_INVOKABLE QObject *makeSpeedTest(QObject *owner);
     // The WhatsApp links and contact number (the sign-in screen's request block).
     Q_INVOKABLE QObject *makeWhatsAppLinks();
+
+    // The full-window player for a PlayItem on an engine (its integer
+    // preference value); it makes the player's controller.
+    Q_INVOKABLE QObject *makePlayer(const QVariant &item, int engine);
+    // The controller of a live preview, on the automatic engine. Its owner
+    // stops it when the preview goes away.
+    Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
 
 private:
     // Hands a freshly built view model to QML, which then owns it.

@@ -5,6 +5,7 @@
 #include "sampleoperator.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 // Links the app would hand to the system, kept for the test to read.
 struct RecordedLinks : LinkOpener
@@ -25,7 +26,7 @@ struct AppFixture
         return o;
     }
 
-    AppRootOptions rootOptions()
+    AppRootOptions rootOptions(const std::function<void(AppRootOptions &)> &adjust)
     {
         AppRootOptions o;
         o.app = AppConfig::withPanelBase(op.panelBase());
@@ -38,14 +39,18 @@ struct AppFixture
         o.app.speedTestURL = op.speedTestUrl();
         o.links = &links;
         o.clock = clock;
+        if (adjust)
+            adjust(o);
         return o;
     }
 
-    explicit AppFixture(Clock *fixtureClock = Clock::system())
+    // `adjust` changes the root's options before it is built (a test's engines, scheduler).
+    explicit AppFixture(Clock *fixtureClock = Clock::system(),
+                        const std::function<void(AppRootOptions &)> &adjust = {})
         : clock(fixtureClock),
           op(operatorOptions()),
           started(op.start()),
-          root(rootOptions()),
+          root(rootOptions(adjust)),
           appConfig(root.options().app),
           prefs(root.prefs()),
           vault(root.vault()),
@@ -61,6 +66,8 @@ struct AppFixture
     }
 
     QString dataDir() const { return dir.path(); }
+
+    explicit AppFixture(const std::function<void(AppRootOptions &)> &adjust) : AppFixture(Clock::system(), adjust) {}
 
     Clock *clock;
     QTemporaryDir dir;

@@ -11,6 +11,8 @@
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 

@@ -262,23 +262,32 @@ void HttpServer::send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, 
 
     s->write(out);
     if (fault && fault->paceBytes > 0) {
-        writePaced(s, wire, fault->paceBytes, qMax(1, fault->paceMs));
+        writePaced(s, wire, 0, fault->paceBytes, qMax(1, fault->paceMs));
+        return;
+    }
+    if (resp.paceBytes > 0) {
+        const qint64 burst = qBound<qint64>(0, resp.burstBytes, wire.size());
+        s->write(wire.constData(), burst);
+        writePaced(s, wire, burst, resp.paceBytes, qMax(1, resp.paceMs));
         return;
     }
     s->write(wire);
     s->disconnectFromHost();
 }
 
-void HttpServer::writePaced(QTcpSocket *s, QByteArray wire, qint64 piece, int intervalMs)
+// Sends `wire` from `offset` one piece per interval; stops when the client has gone.
+void HttpServer::writePaced(QTcpSocket *s, QByteArray wire, qint64 offset, qint64 piece, int intervalMs)
 {
     QPointer<QTcpSocket> ps(s);
-    s->write(wire.left(piece));
-    if (wire.size() <= piece) {
+    const qint64 n = qMin(piece, wire.size() - offset);
+    if (n > 0)
+        s->write(wire.constData() + offset, n);
+    if (offset + n >= wire.size()) {
         s->disconnectFromHost();
         return;
     }
-    QTimer::singleShot(intervalMs, this, [this, ps, rest = wire.mid(piece), piece, intervalMs] {
-        if (ps)
-            writePaced(ps, rest, piece, intervalMs);
+    QTimer::singleShot(intervalMs, this, [this, ps, wire = std::move(wire), next = offset + n, piece, intervalMs] {
+        if (ps && ps->state() == QAbstractSocket::ConnectedState)
+            writePaced(ps, wire, next, piece, intervalMs);
     });
 }

@@ -36,6 +36,11 @@ struct HttpResponse
     QList<QPair<QByteArray, QByteArray>> headers;
     bool chunked = false;      // send with Transfer-Encoding: chunked, no length
     bool acceptRanges = true;  // answer Range requests with 206
+    // A stream sent at its own rate: `burstBytes` at once, then `paceBytes`
+    // every `paceMs` (a fault's pacing takes the place of it).
+    qint64 burstBytes = 0;
+    qint64 paceBytes = 0;
+    int paceMs = 0;
 
     static HttpResponse json(const QByteArray &body, int status = 200) { return {status, "application/json", body}; }
     static HttpResponse text(const QByteArray &body, int status = 200) { return {status, "text/plain", body}; }
@@ -92,7 +97,7 @@ private:
     void dispatch(QTcpSocket *s, HttpRequest req);
     void send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, const HttpFault *fault);
     Handler findHandler(const QString &path) const;
-    void writePaced(QTcpSocket *s, QByteArray wire, qint64 piece, int intervalMs);
+    void writePaced(QTcpSocket *s, QByteArray wire, qint64 offset, qint64 piece, int intervalMs);
 
     QTcpServer m_server;
     QMap<QString, Handler> m_routes;

@@ -67,6 +67,8 @@ IptvServer::IptvServer(QString id, QString name, QObject *parent)
     m_accounts = defaultAccounts(m_number, QDateTime::currentSecsSinceEpoch());
     m_http.route(apiPath(), [this](const HttpRequest &req) { return handle(req); });
     m_http.route(QStringLiteral("/images/"), [this](const HttpRequest &req) { return m_pictures.answer(req); });
+    for (const char *kind : {"/live/", "/movie/", "/series/"})
+        m_http.route(QString::fromLatin1(kind), [this](const HttpRequest &req) { return handleStream(req); });
     connect(&m_http, &HttpServer::requestReceived, this, &IptvServer::onRequest);
 }
 
@@ -237,4 +239,100 @@ HttpResponse IptvServer::handle(const HttpRequest &req)
     if (action == QLatin1String("get_series_info"))
         return HttpResponse::json(c.seriesInfo(q.value(QStringLiteral("series_id")).toLongLong()));
     return HttpResponse::json("[]");
+}
+
+namespace {
+
+HttpResponse streamError(int status)
+{
+    return {status, "text/plain", QByteArray()};
+}
+
+// "<digits>" as a non-negative id, or -1.
+qint64 idOf(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > 15)
+        return -1;
+    for (const char ch : text)
+        if (ch < '0' || ch > '9')
+            return -1;
+    return text.toLongLong();
+}
+
+} // namespace
+
+HttpResponse IptvServer::handleStream(const HttpRequest &req)
+{
+    // Split the raw path first: a password may hold an encoded "/".
+    QByteArray raw = req.rawTarget;
+    if (const int q = raw.indexOf('?'); q >= 0)
+        raw.truncate(q);
+    const QList<QByteArray> parts = raw.split('/'); // "", kind, user, password, file[, segment]
+    if (parts.size() < 5 || parts.size() > 6)
+        return HttpResponse::notFound();
+    const QByteArray kind = parts.at(1);
+    const IptvAccount *account = find(QUrl::fromPercentEncoding(parts.at(2)), QUrl::fromPercentEncoding(parts.at(3)));
+    if (!account)
+        return streamError(401);
+    if (!usable(*account))
+        return streamError(403);
+    if (m_requireAgent && !req.header("user-agent").startsWith("Lumora/"))
+        return streamError(403);
+
+    const IptvCatalog &c = catalog();
+    const QByteArray file = parts.at(4);
+    const int dot = file.lastIndexOf('.');
+    const qint64 id = idOf(parts.size() == 6 ? file : dot < 0 ? QByteArray() : file.left(dot));
+    const QByteArray ext = dot < 0 ? QByteArray() : file.mid(dot + 1);
+
+    if (kind == "live") {
+        if (!c.hasChannel(id))
+            return HttpResponse::notFound();
+        const qint64 nowMs = m_clock ? m_clock->nowMs() : QDateTime::currentMSecsSinceEpoch();
+        if (parts.size() == 6) { // a segment of the window: "<seq>.ts"
+            const QByteArray seg = parts.at(5);
+            const qint64 seq = seg.endsWith(".ts") ? idOf(seg.chopped(3)) : -1;
+            const QByteArray data = seq >= 0 ? m_media.segment(seq) : QByteArray();
+            if (data.isNull())
+                return HttpResponse::notFound();
+            return {200, "video/mp2t", data};
+        }
+        if (ext == "m3u8") {
+            const QByteArray list = m_media.livePlaylist(id, nowMs);
+            if (list.isNull())
+                return HttpResponse::notFound();
+            HttpResponse r{200, "application/vnd.apple.mpegurl", list};
+            r.acceptRanges = false;
+            return r;
+        }
+        if (ext == "ts") {
+            const QByteArray data = m_media.file(QStringLiteral("live.ts"));
+            if (data.isNull())
+                return HttpResponse::notFound();
+            // At the clip's own rate after a short head start and without a
+            // length, as a live source sends it.
+            HttpResponse r{200, "video/mp2t", data};
+            r.acceptRanges = false;
+            r.chunked = true;
+            const qint64 perSecond = data.size() / 120;
+            r.burstBytes = perSecond * 2;
+            r.paceBytes = perSecond / 10;
+            r.paceMs = 100;
+            return r;
+        }
+        return HttpResponse::notFound();
+    }
+    if (parts.size() != 5)
+        return HttpResponse::notFound();
+    QString name;
+    if (kind == "movie" && c.hasMovie(id))
+        name = ext == "mkv" ? QStringLiteral("vod.mkv") : QStringLiteral("vod.mp4");
+    else if (kind == "series" && id >= 5'000'000 && c.hasSeries((id - 5'000'000) / 64))
+        name = QStringLiteral("episode.mp4");
+    if (name.isEmpty())
+        return HttpResponse::notFound();
+    const QByteArray data = m_media.file(name);
+    if (data.isNull())
+        return HttpResponse::notFound();
+    return {200, name.endsWith(QLatin1String(".mkv")) ? QByteArray("video/x-matroska") : QByteArray("video/mp4"), data};
 }

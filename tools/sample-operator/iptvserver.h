@@ -3,6 +3,7 @@
 #include "httpserver.h"
 #include "iptvcatalog.h"
 #include "samplepictures.h"
+#include "streammedia.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -77,12 +78,26 @@ public:
     void setActionFault(const QString &action, const HttpFault &fault);
     void clearActionFaults() { m_actionFaults.clear(); }
 
+    // Streams, for every catalog id and only with an account's user name and
+    // password in the path (401 for unknown ones, 403 for an unusable account):
+    //   /live/<u>/<p>/<id>.m3u8   a live HLS window moving with the clock
+    //   /live/<u>/<p>/<id>/<seq>.ts  its segments
+    //   /live/<u>/<p>/<id>.ts     the live clip, sent at its own rate
+    //   /movie/<u>/<p>/<id>.<ext>, /series/<u>/<p>/<episode id>.<ext>  files with byte ranges
+    // from the media folder made by scripts/make-media (404 without one).
+    // Path faults of http() apply to them as to any path.
+    void setMediaDir(const QString &dir) { m_media.setDir(dir); }
+    QString mediaDir() const { return m_media.dir(); }
+    // Answers 403 to a stream request whose User-Agent does not begin with "Lumora/".
+    void setRequireAppAgent(bool on) { m_requireAgent = on; }
+
     // The default accounts of server number `n` (1 for "s1"), relative to `nowSecs`.
     static QList<IptvAccount> defaultAccounts(int n, qint64 nowSecs);
     static QString apiPath() { return QStringLiteral("/player_api.php"); }
 
 private:
     HttpResponse handle(const HttpRequest &req);
+    HttpResponse handleStream(const HttpRequest &req);
     void onRequest(const QString &path);
     const IptvAccount *find(const QString &user, const QString &password) const;
     bool usable(const IptvAccount &a) const;
@@ -101,4 +116,6 @@ private:
     QHash<QString, HttpFault> m_actionFaults;
     bool m_chunkedLists = false;
     SamplePictures m_pictures;
+    bool m_requireAgent = false;
+    StreamMedia m_media;
 };

@@ -28,7 +28,12 @@ int main(int argc, char **argv)
     QCommandLineOption cutOpt("cut-lists", "Cut every channel, movie and series list answer after this many "
                                            "bytes, so that downloads fail half-way.",
                               "bytes");
-    p.addOptions({portOpt, iptvOpt, speedOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt, cutOpt});
+    QCommandLineOption mediaOpt("media", "Folder of the streamed media (made by scripts/make-media).", "dir",
+                                QStringLiteral(LUMORA_MEDIA_DIR));
+    QCommandLineOption agentOpt("require-agent", "Refuse streams (403) to players whose User-Agent does not "
+                                                 "begin with \"Lumora/\".");
+    p.addOptions({portOpt, iptvOpt, speedOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt,
+                  cutOpt, mediaOpt, agentOpt});
     p.process(app);
 
     SampleOperatorOptions o;
@@ -37,6 +42,7 @@ int main(int argc, char **argv)
     o.firstIptvPort = quint16(p.value(iptvOpt).toUInt());
     o.speedTestPort = quint16(p.value(speedOpt).toUInt());
     o.iptvServers = qBound(1, p.value(serversOpt).toInt(), 8);
+    o.mediaDir = p.value(mediaOpt);
     SampleOperator op(o);
 
     CatalogSize size = p.value(catalogOpt) == QLatin1String("large") ? CatalogSize::large() : CatalogSize();
@@ -52,6 +58,7 @@ int main(int argc, char **argv)
     for (IptvServer *server : op.iptvServers()) {
         server->setCatalogSize(size);
         server->setChunkedLists(p.isSet(chunkedOpt));
+        server->setRequireAppAgent(p.isSet(agentOpt));
         if (p.isSet(cutOpt))
             for (const char *action : {"get_live_streams", "get_vod_streams", "get_series"})
                 server->setActionFault(QString::fromLatin1(action), cut);

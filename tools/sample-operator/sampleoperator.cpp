@@ -14,9 +14,11 @@ SampleOperator::SampleOperator(SampleOperatorOptions options, QObject *parent)
         QJsonObject{{"id", 201}, {"type", 0}, {"text", "Thanks for watching with us. Your inbox lives here."},
                     {"start", 0}, {"end", 0}},
     });
-    for (int i = 0; i < m_options.iptvServers; ++i)
+    for (int i = 0; i < m_options.iptvServers; ++i) {
         m_iptv << new IptvServer(QStringLiteral("s%1").arg(i + 1),
                                  QStringLiteral("Sample Server %1").arg(i + 1), this);
+        m_iptv.last()->setMediaDir(m_options.mediaDir);
+    }
     m_panel.route(QStringLiteral("/promo/"), [this](const HttpRequest &req) { return m_pictures.answer(req); });
     m_panel.route(configPath(), [this](const HttpRequest &) {
         return HttpResponse::text(configFile());

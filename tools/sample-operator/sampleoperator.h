@@ -20,6 +20,7 @@ struct SampleOperatorOptions
     quint16 firstIptvPort = 0; // 0: any free ports; else consecutive ports from here
     int iptvServers = 2;
     quint16 speedTestPort = 0; // the stand-in speed-test page; 0: any free port
+    QString mediaDir;          // what the IPTV servers stream (scripts/make-media); none when empty
 };
 
 class SampleOperator : public QObject

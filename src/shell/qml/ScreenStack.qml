@@ -1,6 +1,7 @@
 import QtQuick
 import Lumora
 import Lumora.Shell
+import Lumora.Browser
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
@@ -55,5 +56,5 @@ Item {
     Component { id: enteringComponent; EnteringPlaceholder { account: app.routeAccount } }
     Component { id: accountsComponent; AccountsPlaceholder {} }
     Component { id: homeComponent; HomePlaceholder {} }
-    Component { id: sectionComponent; SectionPlaceholder { section: app.routeSection } }
+    Component { id: sectionComponent; SectionView { section: app.routeSection } }
 }

@@ -1,0 +1,414 @@
+// The engines against their bare libraries, side by side in one run:
+// time from open to the first picture in the QVideoSink, processor time per
+// picture of a 1080p clip, and memory over a minute of playback and over
+// repeated player rebuilds. Run under Xvfb, pinned to a core or two:
+//   xvfb-run -a taskset -c 2,3 build/bench/bench_playback --engines [runs] [first|cpu|memory]
+#include "engine_bench.h"
+
+#include "gstplatformengine.h"
+#include "iptvserver.h"
+#include "libvlcengine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QVideoSink>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gst/gst.h>
+#pragma pop_macro("signals")
+#include <vlc/vlc.h>
+
+namespace {
+
+const QByteArray kAgent = "Lumora/bench";
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Runs the event loop until `done` or `ms` passed; false on time-out.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void spin(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+QStringList vlcTestArgs()
+{
+    return {QStringLiteral("--aout=adummy")};
+}
+
+void silentLog(void *, int, const libvlc_log_t *, const char *, va_list) {}
+
+// --- first picture -----------------------------------------------------
+
+double gstEngineFirstFrame(const QUrl &url, bool live)
+{
+    QVideoSink sink;
+    bool got = false;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
+    GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+    engine.setVideoSink(&sink);
+    QElapsedTimer t;
+    t.start();
+    engine.open({url, kAgent, live ? 4.0 : 8.0, live});
+    const bool ok = waitFor([&] { return got; }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
+}
+
+// A bare playbin into fakesinks that counts the pictures it hands off.
+struct BarePlaybin
+{
+    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
+    std::atomic<qint64> frames{0};
+
+    explicit BarePlaybin(const QUrl &url)
+    {
+        GstElement *fake = gst_element_factory_make("fakesink", nullptr);
+        GstElement *afake = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(fake, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
+        g_object_set(afake, "sync", TRUE, nullptr);
+        g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
+        g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
+                             ++*static_cast<std::atomic<qint64> *>(n);
+                         }),
+                         &frames);
+    }
+    ~BarePlaybin()
+    {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    }
+    void play() { gst_element_set_state(playbin, GST_STATE_PLAYING); }
+};
+
+double gstBareFirstFrame(const QUrl &url)
+{
+    BarePlaybin bare(url);
+    QElapsedTimer t;
+    t.start();
+    bare.play();
+    const bool ok = waitFor([&] { return bare.frames.load() > 0; }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
+}
+
+VlcMediaOptions vlcOptions(bool live)
+{
+    VlcMediaOptions o;
+    o.networkCachingMs = live ? 1500 : 3000;
+    o.userAgent = kAgent;
+    return o;
+}
+
+double vlcEngineFirstFrame(const QUrl &url, bool live, LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto)
+{
+    QVideoSink sink;
+    bool got = false;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
+    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
+    engine.setVideoSink(&sink);
+    QElapsedTimer t;
+    t.start();
+    engine.open(url, vlcOptions(live));
+    const bool ok = waitFor([&] { return got; }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
+}
+
+// Bare libVLC with the same options and memory callbacks that only note the first picture.
+struct BareVlc
+{
+    libvlc_instance_t *instance = nullptr;
+    libvlc_media_player_t *player = nullptr;
+    std::vector<char> buffer;
+    std::atomic<bool> shown{false};
+
+    explicit BareVlc(const QStringList &extra, bool callbacks)
+    {
+        QList<QByteArray> args;
+        for (const QString &a : extra + LibVlcEngine::baseArgs() + vlcTestArgs())
+            args << a.toUtf8();
+        std::vector<const char *> argv;
+        for (const QByteArray &a : args)
+            argv.push_back(a.constData());
+        instance = libvlc_new(int(argv.size()), argv.data());
+        libvlc_log_set(instance, silentLog, nullptr);
+        player = libvlc_media_player_new(instance);
+        if (callbacks) {
+            libvlc_video_set_format_callbacks(
+                player,
+                [](void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines) -> unsigned {
+                    auto *self = static_cast<BareVlc *>(*opaque);
+                    memcpy(chroma, "RV32", 4);
+                    pitches[0] = *w * 4;
+                    lines[0] = *h;
+                    self->buffer.resize(size_t(pitches[0]) * lines[0] + 64);
+                    return 1;
+                },
+                nullptr);
+            libvlc_video_set_callbacks(
+                player,
+                [](void *opaque, void **planes) -> void * {
+                    planes[0] = static_cast<BareVlc *>(opaque)->buffer.data();
+                    return nullptr;
+                },
+                nullptr, [](void *opaque, void *) { static_cast<BareVlc *>(opaque)->shown = true; }, this);
+        }
+    }
+    ~BareVlc()
+    {
+        libvlc_media_player_stop(player);
+        libvlc_media_player_release(player);
+        libvlc_release(instance);
+    }
+    void open(const QUrl &url, bool live)
+    {
+        libvlc_media_t *m = libvlc_media_new_location(instance, url.toEncoded().constData());
+        const QByteArray caching = ":network-caching=" + QByteArray::number(live ? 1500 : 3000);
+        libvlc_media_add_option(m, caching.constData());
+        libvlc_media_add_option(m, (":http-user-agent=" + kAgent).constData());
+        libvlc_media_add_option(m, ":http-reconnect");
+        libvlc_media_player_set_media(player, m);
+        libvlc_media_release(m);
+        libvlc_media_player_play(player);
+    }
+};
+
+double vlcBareFirstFrame(const QUrl &url, bool live)
+{
+    BareVlc bare({}, true);
+    QElapsedTimer t;
+    t.start();
+    bare.open(url, live);
+    const bool ok = waitFor([&] { return bare.shown.load(); }, 15000);
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
+}
+
+void firstFrames(const QString &base, int runs)
+{
+    std::printf("\nFirst picture after open, loopback, median of %d (ms)\n", runs);
+    std::printf("%-10s %-8s %10s %10s %7s\n", "engine", "stream", "engine", "bare", "ratio");
+    struct Stream
+    {
+        const char *name;
+        QUrl url;
+        bool live;
+    };
+    const Stream streams[] = {{"HLS", QUrl(base + "/live/demo/demo/1.m3u8"), true},
+                              {"TS", QUrl(base + "/live/demo/demo/1.ts"), true}};
+    for (const Stream &s : streams) {
+        std::vector<double> a, b, c, d, e;
+        for (int i = 0; i < runs; ++i) {
+            b.push_back(gstBareFirstFrame(s.url));
+            a.push_back(gstEngineFirstFrame(s.url, s.live));
+            d.push_back(vlcBareFirstFrame(s.url, s.live));
+            c.push_back(vlcEngineFirstFrame(s.url, s.live));
+            e.push_back(vlcEngineFirstFrame(s.url, s.live, LibVlcEngine::Chroma::RV32));
+        }
+        std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "GStreamer", s.name, median(a), median(b), median(a) / median(b));
+        std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC", s.name, median(c), median(d), median(c) / median(d));
+        std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC RV32", s.name, median(e), median(d), median(e) / median(d));
+        std::fflush(stdout);
+    }
+}
+
+// --- processor time per picture ----------------------------------------
+
+struct CpuFigure
+{
+    double msPerFrame = 0;
+    qint64 frames = 0;
+};
+
+CpuFigure vlcEngineCpu(const QUrl &url, LibVlcEngine::Chroma chroma, int seconds)
+{
+    QVideoSink sink;
+    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
+    engine.setVideoSink(&sink);
+    qint64 frames = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&] { ++frames; });
+    const double c0 = cpuSeconds();
+    engine.open(url, vlcOptions(false));
+    spin(seconds * 1000);
+    const double used = cpuSeconds() - c0;
+    return {frames ? used * 1000 / frames : 0, frames};
+}
+
+CpuFigure vlcBareCpu(const QUrl &url, int seconds)
+{
+    BareVlc bare({QStringLiteral("--vout=vdummy")}, false);
+    const double c0 = cpuSeconds();
+    bare.open(url, false);
+    spin(seconds * 1000);
+    const double used = cpuSeconds() - c0;
+    libvlc_media_stats_t stats{};
+    qint64 frames = 0;
+    if (libvlc_media_t *m = libvlc_media_player_get_media(bare.player)) {
+        if (libvlc_media_get_stats(m, &stats))
+            frames = stats.i_displayed_pictures;
+        libvlc_media_release(m);
+    }
+    return {frames ? used * 1000 / frames : 0, frames};
+}
+
+CpuFigure gstEngineCpu(const QUrl &url, int seconds)
+{
+    QVideoSink sink;
+    GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+    engine.setVideoSink(&sink);
+    qint64 frames = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&] { ++frames; });
+    const double c0 = cpuSeconds();
+    engine.open({url, kAgent, 8, false});
+    spin(seconds * 1000);
+    const double used = cpuSeconds() - c0;
+    return {frames ? used * 1000 / frames : 0, frames};
+}
+
+CpuFigure gstBareCpu(const QUrl &url, int seconds)
+{
+    BarePlaybin bare(url);
+    const double c0 = cpuSeconds();
+    bare.play();
+    spin(seconds * 1000);
+    const double used = cpuSeconds() - c0;
+    const qint64 frames = bare.frames.load();
+    return {frames ? used * 1000 / frames : 0, frames};
+}
+
+void cpuPerFrame(const QUrl &hd, int seconds)
+{
+    std::printf("\nProcessor time per picture, 1080p, %d s (ms per picture; pictures)\n", seconds);
+    std::printf("%-28s %10s %8s %10s %8s %7s\n", "path", "engine", "pics", "bare", "pics", "ratio");
+    const CpuFigure vdummy = vlcBareCpu(hd, seconds);
+    for (auto [name, chroma] : {std::pair{"libVLC RV32 vs vdummy", LibVlcEngine::Chroma::RV32},
+                                std::pair{"libVLC I420 vs vdummy", LibVlcEngine::Chroma::I420}}) {
+        const CpuFigure e = vlcEngineCpu(hd, chroma, seconds);
+        std::printf("%-28s %10.3f %8lld %10.3f %8lld %7.2f\n", name, e.msPerFrame, e.frames, vdummy.msPerFrame,
+                    vdummy.frames, vdummy.msPerFrame > 0 ? e.msPerFrame / vdummy.msPerFrame : 0);
+    }
+    const CpuFigure fake = gstBareCpu(hd, seconds);
+    const CpuFigure g = gstEngineCpu(hd, seconds);
+    std::printf("%-28s %10.3f %8lld %10.3f %8lld %7.2f\n", "GStreamer I420 vs fakesink", g.msPerFrame, g.frames,
+                fake.msPerFrame, fake.frames, fake.msPerFrame > 0 ? g.msPerFrame / fake.msPerFrame : 0);
+}
+
+// --- memory --------------------------------------------------------------
+
+// RSS after 5 s and after 60 s of what plays now.
+void minuteOfPlayback(const char *engine)
+{
+    spin(5000);
+    const double at5 = rssMb();
+    spin(55000);
+    const double at60 = rssMb();
+    std::printf("%s 1080p: at 5 s %.1f, at 60 s %.1f, growth %.1f (goal <= 10)\n", engine, at5, at60, at60 - at5);
+    std::fflush(stdout);
+}
+
+void memory(const QUrl &hd, const QUrl &vod)
+{
+    std::printf("\nMemory (RSS, MB)\n");
+    {
+        QVideoSink sink;
+        LibVlcEngine engine(vlcTestArgs());
+        engine.setVideoSink(&sink);
+        VlcMediaOptions o = vlcOptions(false);
+        engine.open(hd, o);
+        QObject::connect(&engine, &VlcEngine::stateChanged, [&] {
+            if (engine.state() == VlcEngine::State::Ended)
+                QTimer::singleShot(0, [&] { engine.open(hd, o); });
+        });
+        minuteOfPlayback("libVLC");
+    }
+    {
+        QVideoSink sink;
+        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        engine.setVideoSink(&sink);
+        QObject::connect(&engine, &PlatformEngine::playedToEnd, [&] {
+            engine.seek(0, false);
+            engine.play();
+        });
+        engine.open({hd, kAgent, 8, false});
+        minuteOfPlayback("GStreamer");
+    }
+    {
+        QVideoSink sink;
+        auto once = [&] {
+            LibVlcEngine engine(vlcTestArgs());
+            engine.setVideoSink(&sink);
+            engine.open(vod, vlcOptions(false));
+            waitFor([&] { return engine.state() == VlcEngine::State::Playing; }, 10000);
+            spin(300);
+        };
+        once();
+        once();
+        const double before = rssMb();
+        for (int i = 0; i < 20; ++i)
+            once();
+        const double after = rssMb();
+        std::printf("libVLC 20 rebuilds: before %.1f, after %.1f, growth %.1f (goal <= 5)\n", before, after,
+                    after - before);
+    }
+}
+
+} // namespace
+
+int runEngineBench(const QString &mediaDir, int runs, const QString &only)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    IptvServer server(QStringLiteral("s1"), QStringLiteral("Bench"));
+    server.setMediaDir(mediaDir);
+    if (!server.listen()) {
+        std::fprintf(stderr, "bench: cannot listen on loopback\n");
+        return 1;
+    }
+    const QUrl hd = QUrl::fromLocalFile(mediaDir + QStringLiteral("/hd.mp4"));
+    if (only.isEmpty() || only == QLatin1String("first"))
+        firstFrames(server.baseUrl(), runs);
+    if (only.isEmpty() || only == QLatin1String("cpu"))
+        cpuPerFrame(hd, 20);
+    if (only.isEmpty() || only == QLatin1String("memory"))
+        memory(hd, QUrl(server.baseUrl() + QStringLiteral("/movie/demo/demo/1000001.mp4")));
+    return 0;
+}

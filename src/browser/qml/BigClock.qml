@@ -1,0 +1,35 @@
+import QtQuick
+import Lumora
+
+// The live preview's large clock: the time over the date, every 20 s.
+Column {
+    id: clock
+    property real clockHeight: 80
+    property int tick: 0
+    spacing: 2
+
+    Timer {
+        interval: 20000
+        repeat: true
+        running: clock.visible
+        onTriggered: clock.tick++
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: (clock.tick, lang.clockTime())
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: Math.max(8, 0.78 * clock.clockHeight)
+        font.weight: Font.Black
+        color: Theme.text
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: (clock.tick, lang.code, lang.clockDate())
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: Theme.muted
+    }
+}

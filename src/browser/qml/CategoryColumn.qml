@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The category column of the wide section screen: a header that collapses
+// it, then the fixed rows and one row per category. A tap clears the search,
+// selects and closes the panels. Hovering counts as an interaction.
+Rectangle {
+    id: column
+    property var screen
+    property var sectionModel
+
+    color: Theme.side
+
+    HoverHandler {
+        onHoveredChanged: column.screen.bump()
+        onPointChanged: column.screen.bump()
+    }
+
+    ItemDelegate {
+        id: header
+        objectName: "catsHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        height: 44
+        ToolTip.visible: hovered
+        ToolTip.text: lang.tr["menu.collapse"]
+        ToolTip.delay: 600
+        onClicked: column.screen.catsOpen = false
+        background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: Theme.line }
+        contentItem: Row {
+            spacing: 8
+            Icon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.left.2"; size: 15; color: Theme.gold2 }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: lang.tr["cats.title"]
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: Theme.text
+            }
+        }
+        leftPadding: 12
+        rightPadding: 12
+    }
+
+    ListView {
+        id: list
+        objectName: "catsList"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; topMargin: 12 }
+        leftMargin: 10
+        rightMargin: 10
+        bottomMargin: 20
+        clip: true
+        spacing: 4
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        model: column.screen ? column.screen.categoryRows : []
+        delegate: Item {
+            id: slot
+            required property var modelData
+            required property int index
+            width: list.width - 20
+            height: modelData.divider ? 13 : rowButton.implicitHeight
+            Rectangle {
+                visible: !!slot.modelData.divider
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 1
+                color: Theme.line2
+            }
+            ItemDelegate {
+                id: rowButton
+                visible: !slot.modelData.divider
+                readonly property bool selected: column.sectionModel && column.sectionModel.sel === slot.modelData.sel
+                width: parent.width
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 9
+                bottomPadding: 9
+                ToolTip.visible: hovered && label.truncated
+                ToolTip.text: slot.modelData.title || ""
+                ToolTip.delay: 600
+                onClicked: column.screen.tapCategory(slot.modelData.sel)
+                background: Rectangle { radius: 10; color: rowButton.selected ? Theme.cardOn : "transparent" }
+                contentItem: Row {
+                    spacing: 10
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        name: slot.modelData.icon || ""
+                        size: 14
+                        color: rowButton.selected ? Theme.gold : Theme.muted
+                    }
+                    Text {
+                        id: label
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: rowButton.availableWidth - 30
+                        text: slot.modelData.title || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: rowButton.selected ? Font.DemiBold : Font.Normal
+                        color: rowButton.selected ? Theme.text : Theme.soft
+                    }
+                }
+            }
+        }
+        // Each opening shows the selected row in the middle.
+        Component.onCompleted: Qt.callLater(scrollToSelected)
+        function scrollToSelected() {
+            const rows = column.screen ? column.screen.categoryRows : []
+            const sel = column.sectionModel ? column.sectionModel.sel : "all"
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].sel === sel) {
+                    positionViewAtIndex(i, ListView.Center)
+                    return
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Lumora
+
+// One line of text that, while `active` and wider than its room by more
+// than 4 points, glides left until its end shows and back, at 30 points a
+// second; an overflowing line fades out over its last tenth.
+Item {
+    id: marquee
+    property string text
+    property font font
+    property color color: Theme.text
+    property bool active: false
+
+    readonly property real overflow: label.implicitWidth - width
+    readonly property bool overflows: overflow > 4
+
+    implicitHeight: label.implicitHeight
+    clip: true
+
+    Text {
+        id: label
+        x: 0
+        text: marquee.text
+        textFormat: Text.PlainText
+        font: marquee.font
+        color: marquee.color
+        // The fade over the last tenth, only when the line does not fit.
+        layer.enabled: marquee.overflows
+        layer.effect: MarqueeFade { box: marquee.width; shift: -label.x }
+    }
+
+    SequentialAnimation {
+        id: glide
+        loops: Animation.Infinite
+        PauseAnimation { duration: 600 }
+        NumberAnimation {
+            target: label; property: "x"
+            to: -(marquee.overflow + 6)
+            duration: Math.max(1, (marquee.overflow / 30) * 1000)
+            easing.type: Easing.Linear
+        }
+        NumberAnimation {
+            target: label; property: "x"
+            to: 0
+            duration: Math.max(1, (marquee.overflow / 30) * 1000)
+            easing.type: Easing.Linear
+        }
+    }
+    NumberAnimation { id: back; target: label; property: "x"; to: 0; duration: 200; easing.type: Easing.OutQuad }
+
+    onActiveChanged: {
+        if (active && overflows) {
+            back.stop()
+            label.x = 0
+            glide.restart()
+        } else {
+            glide.stop()
+            back.restart()
+        }
+    }
+}

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+import Lumora.Browser
+import Lumora.PlayerUi
+
+// The browser of one section. Wide (over 760 points): the rail, the category
+// column (or its strip) and the main area; narrow: a compact bar over the
+// main area. Over it the movie or series detail page, and above everything
+// the player of whatever was started.
+Item {
+    id: view
+    objectName: "sectionView"
+    property string section: "movies"
+
+    readonly property bool wide: BrowserLayout.sectionWide(width)
+    readonly property var sectionModel: viewModels.makeSectionModel(section)
+    readonly property var screen: viewModels.makeSectionScreen(sectionModel)
+    readonly property var posterModel: section !== "live" ? viewModels.makePosterGridModel(sectionModel) : null
+    readonly property var channels: section === "live" ? viewModels.makeLiveList(sectionModel) : null
+    readonly property var promos: section === "live" ? viewModels.makePromos() : null
+
+    // The overlays: a detail page's model, and the item playing (null: none).
+    property var movie: null
+    property var show: null
+    property var playing: null
+
+    function open(id) {
+        if (section === "movies")
+            movie = viewModels.makeMovieDetail(sectionModel, id)
+        else if (section === "series")
+            show = viewModels.makeSeriesDetail(sectionModel, id)
+    }
+
+    Component.onCompleted: sectionModel.load()
+
+    // The favourites list follows stars set anywhere.
+    Connections {
+        target: library
+        function onFavsChanged() {
+            if (view.sectionModel.sel === "favs")
+                view.sectionModel.recompute()
+        }
+    }
+
+    Rectangle { anchors.fill: parent; color: Theme.bg }
+
+    Row {
+        id: layout
+        anchors.fill: parent
+
+        Rail {
+            id: rail
+            visible: view.wide
+            height: parent.height
+            screen: view.screen
+            section: view.section
+        }
+        Item {
+            id: columnSlot
+            visible: view.wide
+            height: parent.height
+            width: view.screen.catsOpen ? 280 : 46
+            clip: true
+            Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+            Loader {
+                // Built anew on each opening, so it scrolls to the selected row.
+                active: view.wide && view.screen.catsOpen
+                width: 280
+                height: parent.height
+                sourceComponent: CategoryColumn { screen: view.screen; sectionModel: view.sectionModel }
+            }
+            CollapsedStrip {
+                visible: !view.screen.catsOpen
+                height: parent.height
+                screen: view.screen
+                sectionModel: view.sectionModel
+            }
+        }
+        Rectangle {
+            visible: view.wide
+            width: 1
+            height: parent.height
+            color: Theme.line2
+        }
+
+        Column {
+            id: mainColumn
+            width: view.width - (view.wide ? rail.width + columnSlot.width + 1 : 0)
+            height: parent.height
+
+            CompactBar {
+                id: compactBar
+                visible: !view.wide
+                width: parent.width
+                screen: view.screen
+            }
+
+            // Search and title above the content, except Live TV in the wide
+            // layout, where they head the channel list.
+            Column {
+                id: topBlock
+                visible: !(view.section === "live" && view.wide)
+                width: parent.width
+                topPadding: 14
+                SearchBar {
+                    x: 16
+                    width: parent.width - 32
+                    text: view.sectionModel.query
+                    placeholder: lang.tr["search." + view.section]
+                    onEdited: t => view.sectionModel.query = t
+                }
+                Item { width: 1; height: 8 }
+                TitleRow {
+                    x: 18
+                    width: parent.width - 36
+                    screen: view.screen
+                    sectionModel: view.sectionModel
+                }
+                Item { width: 1; height: 8 }
+            }
+
+            Item {
+                id: content
+                width: parent.width
+                height: parent.height - (compactBar.visible ? compactBar.height : 0) - (topBlock.visible ? topBlock.height : 0)
+
+                PosterGrid {
+                    objectName: "sectionGrid"
+                    anchors.fill: parent
+                    visible: view.section !== "live"
+                    model: view.posterModel
+                    section: view.section
+                    empty: view.screen.emptyText
+                    onOpen: id => view.open(id)
+                }
+
+                Loader {
+                    anchors.fill: parent
+                    active: view.section === "live"
+                    sourceComponent: LiveContent {
+                        channels: view.channels
+                        promos: view.promos
+                        wide: view.wide
+                        fullscreen: view.playing !== null
+                        emptyText: view.screen.emptyText
+                        onPlay: item => view.playing = item
+                        onPicked: view.screen.closePanels()
+                        header: Component {
+                            Column {
+                                topPadding: 14
+                                SearchBar {
+                                    x: 8
+                                    width: parent.width - 16
+                                    text: view.sectionModel.query
+                                    placeholder: lang.tr["search." + view.section]
+                                    onEdited: t => view.sectionModel.query = t
+                                }
+                                Item { width: 1; height: 10 }
+                                TitleRow {
+                                    x: 8
+                                    width: parent.width - 16
+                                    sortLeft: true
+                                    screen: view.screen
+                                    sectionModel: view.sectionModel
+                                }
+                                Item { width: 1; height: 8 }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        objectName: "movieLayer"
+        anchors.fill: parent
+        active: view.movie !== null
+        sourceComponent: MovieDetail {
+            model: view.movie
+            onClose: view.movie = null
+            onPlay: item => view.playing = item
+        }
+    }
+    Loader {
+        objectName: "seriesLayer"
+        anchors.fill: parent
+        active: view.show !== null
+        sourceComponent: SeriesDetailView {
+            model: view.show
+            onClose: view.show = null
+            onPlay: item => view.playing = item
+        }
+    }
+
+    // The full-window player, above everything else of the screen; its close
+    // clears only the item, so a detail page under it shows again.
+    Loader {
+        objectName: "playerLayer"
+        anchors.fill: parent
+        z: 10
+        active: view.playing !== null
+        sourceComponent: PlayerView {
+            item: view.playing
+            engine: app.engineRaw
+            onClose: view.playing = null
+        }
+    }
+}

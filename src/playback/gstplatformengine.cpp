@@ -1,0 +1,641 @@
+#include "gstplatformengine.h"
+
+#include "cuetext.h"
+
+#include <QLocale>
+#include <QVideoFrameFormat>
+#include <cmath>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gst/gsttracer.h>
+#pragma pop_macro("signals")
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// The application's user agent for every GStreamer element that makes
+// requests. HLS refreshes its playlist through a downloader whose source is
+// never added to a pipeline, so neither source-setup nor deep-element-added
+// sees it: a tracer hook on element creation does.
+QMutex agentLock;
+QByteArray processAgent;
+
+struct AgentTracer
+{
+    GstTracer parent;
+};
+struct AgentTracerClass
+{
+    GstTracerClass parent;
+};
+GType agentTracerType();
+
+void setAgent(GstElement *element, const QByteArray &agent);
+
+void onElementNew(GstTracer *, GstClockTime, GstElement *element)
+{
+    QByteArray agent;
+    {
+        QMutexLocker lock(&agentLock);
+        agent = processAgent;
+    }
+    setAgent(element, agent);
+}
+
+void agentTracerInit(AgentTracer *self, gpointer)
+{
+    gst_tracing_register_hook(GST_TRACER(self), "element-new", G_CALLBACK(onElementNew));
+}
+
+GType agentTracerType()
+{
+    static GType type = g_type_register_static_simple(
+        GST_TYPE_TRACER, "LumoraAgentTracer", sizeof(AgentTracerClass), nullptr, sizeof(AgentTracer),
+        reinterpret_cast<GInstanceInitFunc>(agentTracerInit), GTypeFlags(0));
+    return type;
+}
+
+void useProcessAgent(const QByteArray &agent)
+{
+    static GObject *tracer = [] {
+        GObject *t = G_OBJECT(g_object_new(agentTracerType(), nullptr));
+        return t; // lives as long as the process
+    }();
+    Q_UNUSED(tracer);
+    QMutexLocker lock(&agentLock);
+    processAgent = agent;
+}
+
+constexpr int kBusPollMs = 20;
+constexpr int kTimeReportMs = 500;
+
+// playbin's flags: video, audio, text, soft volume (the rest stays off: no
+// visualisation, no overlay drawn into the picture).
+constexpr guint kFlags = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 4);
+
+bool hasStringProperty(GObject *object, const char *name)
+{
+    GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+    return spec && G_PARAM_SPEC_VALUE_TYPE(spec) == G_TYPE_STRING && (spec->flags & G_PARAM_WRITABLE);
+}
+
+void setAgent(GstElement *element, const QByteArray &agent)
+{
+    if (!agent.isEmpty() && hasStringProperty(G_OBJECT(element), "user-agent"))
+        g_object_set(element, "user-agent", agent.constData(), nullptr);
+}
+
+GstFlowReturn onVideo(GstAppSink *sink, gpointer self)
+{
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (sample) {
+        static_cast<GstPlatformEngine *>(self)->onVideoSample(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onText(GstAppSink *sink, gpointer self)
+{
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (sample) {
+        static_cast<GstPlatformEngine *>(self)->onTextSample(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onAudio(GstAppSink *sink, gpointer tap)
+{
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstAudioInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample)) && buffer
+        && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const int channels = GST_AUDIO_INFO_CHANNELS(&info);
+        if (channels > 0)
+            (*static_cast<AudioTap *>(tap))(reinterpret_cast<const qint16 *>(map.data),
+                                            int(map.size / (2 * size_t(channels))), channels,
+                                            GST_AUDIO_INFO_RATE(&info));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void onSourceSetup(GstElement *, GstElement *source, gpointer self)
+{
+    static_cast<GstPlatformEngine *>(self)->onElementAdded(source);
+}
+
+void onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer self)
+{
+    static_cast<GstPlatformEngine *>(self)->onElementAdded(element);
+}
+
+QVideoFrameFormat::PixelFormat pixelFormat(GstVideoFormat f)
+{
+    switch (f) {
+    case GST_VIDEO_FORMAT_I420: return QVideoFrameFormat::Format_YUV420P;
+    case GST_VIDEO_FORMAT_NV12: return QVideoFrameFormat::Format_NV12;
+    case GST_VIDEO_FORMAT_BGRx: return QVideoFrameFormat::Format_BGRX8888;
+    default: return QVideoFrameFormat::Format_Invalid;
+    }
+}
+
+QString tagText(const GstTagList *tags, const char *tag)
+{
+    gchar *value = nullptr;
+    if (!tags || !gst_tag_list_get_string(tags, tag, &value) || !value)
+        return {};
+    const QString out = QString::fromUtf8(value);
+    g_free(value);
+    return out;
+}
+
+// Tags of stream `index` of the given kind ("get-audio-tags", "get-text-tags").
+QString languageOf(GstElement *playbin, const char *signal, int index, QString *title = nullptr)
+{
+    GstTagList *tags = nullptr;
+    g_signal_emit_by_name(playbin, signal, index, &tags);
+    QString code = tagText(tags, GST_TAG_LANGUAGE_CODE);
+    if (title)
+        *title = tagText(tags, GST_TAG_TITLE);
+    if (tags)
+        gst_tag_list_unref(tags);
+    return code;
+}
+
+} // namespace
+
+GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
+    : PlatformEngine(parent), m_frames(this), m_audioTap(std::move(audioTap))
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    m_playbin = gst_element_factory_make("playbin", nullptr);
+    m_videoSink = gst_element_factory_make("appsink", nullptr);
+    m_textSink = gst_element_factory_make("appsink", nullptr);
+    if (!m_playbin || !m_videoSink || !m_textSink) {
+        for (GstElement *e : {m_playbin, m_videoSink, m_textSink})
+            if (e)
+                gst_object_unref(e);
+        m_playbin = m_videoSink = m_textSink = nullptr;
+        return;
+    }
+
+    GstCaps *videoCaps = gst_caps_from_string("video/x-raw,format=(string){I420,NV12,BGRx}");
+    g_object_set(m_videoSink, "caps", videoCaps, "max-buffers", 2u, "drop", TRUE, "qos", TRUE, nullptr);
+    gst_caps_unref(videoCaps);
+    GstAppSinkCallbacks videoCalls{};
+    videoCalls.new_sample = onVideo;
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_videoSink), &videoCalls, this, nullptr);
+
+    // Text comes on time (sync) but never holds the pipeline back (async off):
+    // a stream without subtitles would otherwise never finish prerolling.
+    GstCaps *textCaps = gst_caps_from_string("text/x-raw");
+    g_object_set(m_textSink, "caps", textCaps, "async", FALSE, "sync", TRUE, nullptr);
+    gst_caps_unref(textCaps);
+    GstAppSinkCallbacks textCalls{};
+    textCalls.new_sample = onText;
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_textSink), &textCalls, this, nullptr);
+
+    g_object_set(m_playbin, "video-sink", m_videoSink, "text-sink", m_textSink, "flags", kFlags, nullptr);
+    if (m_audioTap) {
+        GstElement *bin = gst_parse_bin_from_description(
+            "audioconvert ! audioresample ! appsink name=tap sync=true "
+            "caps=audio/x-raw,format=S16LE,layout=interleaved",
+            TRUE, nullptr);
+        if (bin) {
+            GstElement *tap = gst_bin_get_by_name(GST_BIN(bin), "tap");
+            GstAppSinkCallbacks audioCalls{};
+            audioCalls.new_sample = onAudio;
+            gst_app_sink_set_callbacks(GST_APP_SINK(tap), &audioCalls, &m_audioTap, nullptr);
+            gst_object_unref(tap);
+            g_object_set(m_playbin, "audio-sink", bin, nullptr);
+        }
+    }
+    g_signal_connect(m_playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
+    g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), this);
+
+    m_busTimer.setInterval(kBusPollMs);
+    connect(&m_busTimer, &QTimer::timeout, this, &GstPlatformEngine::pollBus);
+    m_timeTimer.setInterval(kTimeReportMs);
+    connect(&m_timeTimer, &QTimer::timeout, this, &GstPlatformEngine::reportTime);
+}
+
+GstPlatformEngine::~GstPlatformEngine()
+{
+    if (!m_playbin)
+        return;
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    // The streaming threads are gone now: nothing calls back into this object.
+    g_signal_handlers_disconnect_by_data(m_playbin, this);
+    gst_object_unref(m_playbin);
+}
+
+void GstPlatformEngine::onElementAdded(GstElement *element)
+{
+    // Every element that makes requests (the playlist's source, and the
+    // downloaders of the segments) gets the application's user agent.
+    setAgent(element, m_userAgent);
+}
+
+LoadToken GstPlatformEngine::open(const PlatformOpen &request)
+{
+    clear();
+    const LoadToken token = ++m_nextToken;
+    m_token = token;
+    if (!m_playbin) {
+        QTimer::singleShot(0, this, [this, token] {
+            if (m_token == token)
+                emit statusChanged(token, Status::Failed);
+        });
+        return token;
+    }
+    m_userAgent = request.userAgent;
+    useProcessAgent(m_userAgent);
+    m_live = request.isLive;
+    m_hasItem = true;
+    m_ready = false;
+    m_buffering = false;
+    m_wantPlaying = true;
+    m_lastPosition = 0;
+    m_selectedText = -1;
+    const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
+    g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
+                 gint64(buffer * GST_SECOND), nullptr);
+    setTimeControl(TimeControl::Waiting);
+    gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    m_busTimer.start();
+    m_timeTimer.start();
+    return token;
+}
+
+void GstPlatformEngine::clear()
+{
+    m_busTimer.stop();
+    m_timeTimer.stop();
+    ++m_cueSerial;
+    if (m_playbin) {
+        gst_element_set_state(m_playbin, GST_STATE_NULL);
+        // Messages of the item that went are not reported.
+        if (GstBus *bus = gst_element_get_bus(m_playbin)) {
+            gst_bus_set_flushing(bus, TRUE);
+            gst_bus_set_flushing(bus, FALSE);
+            gst_object_unref(bus);
+        }
+    }
+    m_token = 0;
+    m_frames.clear(); // no picture of the item that went
+    m_hasItem = false;
+    m_ready = false;
+    m_wantPlaying = false;
+    setTimeControl(TimeControl::Paused);
+}
+
+void GstPlatformEngine::play()
+{
+    if (!m_hasItem)
+        return;
+    m_wantPlaying = true;
+    if (!m_buffering)
+        gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    setTimeControl(m_ready && !m_buffering ? TimeControl::Playing : TimeControl::Waiting);
+}
+
+void GstPlatformEngine::pause()
+{
+    m_wantPlaying = false;
+    if (!m_hasItem)
+        return;
+    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    setTimeControl(TimeControl::Paused);
+}
+
+void GstPlatformEngine::seek(double secs, bool exact)
+{
+    if (!m_hasItem || !std::isfinite(secs))
+        return;
+    const double target = qBound(0.0, secs, 1e9);
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
+    gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
+    m_lastPosition = target;
+}
+
+double GstPlatformEngine::currentTime() const
+{
+    if (!m_hasItem)
+        return 0;
+    gint64 pos = 0;
+    if (gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) && pos >= 0)
+        m_lastPosition = double(pos) / GST_SECOND;
+    return m_lastPosition;
+}
+
+double GstPlatformEngine::itemDuration() const
+{
+    gint64 length = 0;
+    if (!m_hasItem || m_live || !gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &length) || length <= 0)
+        return NAN;
+    return double(length) / GST_SECOND;
+}
+
+void GstPlatformEngine::setVolume(float volume, bool muted)
+{
+    if (!m_playbin)
+        return;
+    const double v = std::isfinite(volume) ? qBound(0.0, double(volume), 1.0) : 1.0;
+    g_object_set(m_playbin, "volume", v, "mute", gboolean(muted), nullptr);
+}
+
+void GstPlatformEngine::setVideoSink(QVideoSink *sink)
+{
+    m_frames.setSink(sink);
+}
+
+void GstPlatformEngine::setTimeControl(TimeControl control)
+{
+    if (m_timeControl == control)
+        return;
+    m_timeControl = control;
+    if (m_token)
+        emit timeControlChanged(m_token, control);
+}
+
+void GstPlatformEngine::pollBus()
+{
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    if (!bus)
+        return;
+    const LoadToken token = m_token;
+    while (GstMessage *message = gst_bus_pop(bus)) {
+        handle(message);
+        gst_message_unref(message);
+        if (m_token != token) // a handler opened or cleared an item
+            break;
+    }
+    gst_object_unref(bus);
+}
+
+void GstPlatformEngine::handle(GstMessage *message)
+{
+    const LoadToken token = m_token;
+    if (!token)
+        return;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!m_ready && GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
+            m_ready = true;
+            if (!m_wantPlaying) {
+                setTimeControl(TimeControl::Paused);
+            } else if (m_buffering && !m_live) {
+                // Prerolled, but not enough ahead yet: wait for it.
+                gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+                setTimeControl(TimeControl::Waiting);
+            } else {
+                setTimeControl(TimeControl::Playing);
+            }
+            emit statusChanged(token, Status::ReadyToPlay);
+        }
+        break;
+    case GST_MESSAGE_ERROR:
+        // The error's text and debug details name the address: never shown.
+        m_busTimer.stop();
+        m_timeTimer.stop();
+        gst_element_set_state(m_playbin, GST_STATE_NULL);
+        setTimeControl(TimeControl::Paused);
+        if (m_ready)
+            emit failedToPlayToEnd(token);
+        else
+            emit statusChanged(token, Status::Failed);
+        break;
+    case GST_MESSAGE_EOS:
+        setTimeControl(TimeControl::Paused);
+        emit playedToEnd(token);
+        break;
+    case GST_MESSAGE_BUFFERING: {
+        gint percent = 100;
+        gst_message_parse_buffering(message, &percent);
+        if (percent < 100 && !m_buffering) {
+            m_buffering = true;
+            if (m_ready) {
+                // Not enough ahead: wait for it, as the platform player does.
+                // A live stream plays on with what it has; anything else waits.
+                if (!m_live) {
+                    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+                    if (m_wantPlaying)
+                        setTimeControl(TimeControl::Waiting);
+                }
+                emit stalled(token);
+            }
+        } else if (percent >= 100 && m_buffering) {
+            m_buffering = false;
+            if (m_wantPlaying) {
+                gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+                if (m_ready)
+                    setTimeControl(TimeControl::Playing);
+            }
+        }
+        break;
+    }
+    case GST_MESSAGE_STREAM_COLLECTION:
+    case GST_MESSAGE_STREAMS_SELECTED:
+        if (m_ready)
+            emit tracksChanged(token);
+        break;
+    default:
+        break;
+    }
+}
+
+void GstPlatformEngine::reportTime()
+{
+    if (!m_hasItem || !m_ready || !m_token)
+        return;
+    gint64 pos = 0;
+    if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+        return;
+    m_lastPosition = double(pos) / GST_SECOND;
+    emit timeReported(m_token, m_lastPosition);
+}
+
+void GstPlatformEngine::onVideoSample(void *s)
+{
+    auto *sample = static_cast<GstSample *>(s);
+    GstVideoInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
+        return;
+    const auto format = pixelFormat(GST_VIDEO_INFO_FORMAT(&info));
+    if (format == QVideoFrameFormat::Format_Invalid)
+        return;
+    GstVideoFrame vf;
+    if (!gst_video_frame_map(&vf, &info, buffer, GST_MAP_READ))
+        return;
+    FramePlane planes[3];
+    const int n = qMin(3, int(GST_VIDEO_FRAME_N_PLANES(&vf)));
+    for (int p = 0; p < n; ++p)
+        planes[p] = {static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&vf, p)), GST_VIDEO_FRAME_PLANE_STRIDE(&vf, p)};
+    QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(info.width, info.height), format), planes, n);
+    gst_video_frame_unmap(&vf);
+    if (frame.isValid())
+        m_frames.push(frame);
+}
+
+void GstPlatformEngine::onTextSample(void *s)
+{
+    auto *sample = static_cast<GstSample *>(s);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    // Subtitle text arrives as UTF-8 or as Pango markup: either way, plain text out.
+    const QString text = plainCueText(QString::fromUtf8(reinterpret_cast<const char *>(map.data), qsizetype(map.size)));
+    gst_buffer_unmap(buffer, &map);
+    const qint64 durationMs = GST_BUFFER_DURATION_IS_VALID(buffer) ? qint64(GST_BUFFER_DURATION(buffer) / GST_MSECOND) : -1;
+    const LoadToken token = m_token;
+    QMetaObject::invokeMethod(this, [this, text, durationMs, token] { showCue(text, durationMs, token); },
+                              Qt::QueuedConnection);
+}
+
+void GstPlatformEngine::showCue(const QString &text, qint64 durationMs, LoadToken token)
+{
+    if (!token || token != m_token)
+        return;
+    const quint64 serial = ++m_cueSerial;
+    emit legibleOutput(token, text.isEmpty() ? QStringList() : QStringList{text});
+    // A cue lasts its duration; then nothing is due until the next one.
+    if (durationMs > 0 && !text.isEmpty())
+        QTimer::singleShot(int(qMin<qint64>(durationMs, 60'000)), this, [this, serial, token] {
+            if (serial == m_cueSerial && token == m_token)
+                emit legibleOutput(token, {});
+        });
+}
+
+int GstPlatformEngine::streamCount(const char *property) const
+{
+    gint n = 0;
+    if (m_playbin && m_hasItem)
+        g_object_get(m_playbin, property, &n, nullptr);
+    return qMax(0, n);
+}
+
+std::optional<QList<MediaOption>> GstPlatformEngine::audibleOptions() const
+{
+    // The audio streams are offered one by one as raw tracks (audioTracks()).
+    return std::nullopt;
+}
+
+std::optional<QList<MediaOption>> GstPlatformEngine::legibleOptions() const
+{
+    if (!m_ready)
+        return std::nullopt;
+    const int n = streamCount("n-text");
+    if (n == 0)
+        return std::nullopt;
+    QList<MediaOption> out;
+    for (int i = 0; i < n; ++i) {
+        QString title;
+        const QString code = languageOf(m_playbin, "get-text-tags", i, &title);
+        MediaOption o;
+        o.languageTag = code;
+        o.forcedOnly = title.contains(QLatin1String("forced"), Qt::CaseInsensitive);
+        QString name = title;
+        if (name.isEmpty() && !code.isEmpty()) {
+            const QLocale locale(code);
+            if (locale.language() != QLocale::C)
+                name = QLocale::languageToString(locale.language());
+        }
+        o.displayName = name.isEmpty() ? QStringLiteral("Subtitle %1").arg(i + 1) : name;
+        out << o;
+    }
+    return out;
+}
+
+int GstPlatformEngine::selectedLegible() const
+{
+    return m_selectedText;
+}
+
+void GstPlatformEngine::selectLegible(int index)
+{
+    if (!m_hasItem)
+        return;
+    const int n = streamCount("n-text");
+    if (index >= 0 && index < n) {
+        g_object_set(m_playbin, "current-text", gint(index), nullptr);
+        m_selectedText = index;
+    } else {
+        m_selectedText = -1;
+    }
+    ++m_cueSerial;
+    emit legibleOutput(m_token, {});
+}
+
+QList<RawAudioTrack> GstPlatformEngine::audioTracks() const
+{
+    QList<RawAudioTrack> out;
+    if (!m_ready)
+        return out;
+    const int n = streamCount("n-audio");
+    gint current = -1;
+    g_object_get(m_playbin, "current-audio", &current, nullptr);
+    for (int i = 0; i < n; ++i)
+        out << RawAudioTrack{languageOf(m_playbin, "get-audio-tags", i), i == current};
+    return out;
+}
+
+void GstPlatformEngine::setAudioTrackEnabled(int index, bool enabled)
+{
+    // playbin plays one audio stream: enabling one is choosing it; the others
+    // are off by themselves.
+    if (!enabled || !m_hasItem || index < 0 || index >= streamCount("n-audio"))
+        return;
+    gint current = -1;
+    g_object_get(m_playbin, "current-audio", &current, nullptr);
+    if (current != index)
+        g_object_set(m_playbin, "current-audio", gint(index), nullptr);
+}
+
+std::optional<int> GstPlatformEngine::assetAudioTrackCount() const
+{
+    if (!m_ready)
+        return std::nullopt;
+    return streamCount("n-audio");
+}
+
+std::optional<int> GstPlatformEngine::assetSubtitleTrackCount() const
+{
+    if (!m_ready)
+        return std::nullopt;
+    return streamCount("n-text");
+}
+
+PlatformNetStats GstPlatformEngine::netStats() const
+{
+    PlatformNetStats s;
+    if (!m_hasItem || !m_ready)
+        return s;
+    GstQuery *query = gst_query_new_buffering(GST_FORMAT_TIME);
+    if (gst_element_query(m_playbin, query)) {
+        const guint n = gst_query_get_n_buffering_ranges(query);
+        for (guint i = 0; i < n; ++i) {
+            gint64 start = 0, stop = 0;
+            if (gst_query_parse_nth_buffering_range(query, i, &start, &stop) && start >= 0 && stop > start)
+                s.loadedRanges << TimeRange{double(start) / GST_SECOND, double(stop - start) / GST_SECOND};
+        }
+    }
+    gst_query_unref(query);
+    return s;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWindow;
+
+// The application window's full screen, for the player.
+namespace FullScreen {
+// The window to act on: the focus window, else the first visible Qt Quick window.
+QWindow *appWindow();
+bool isFull(const QWindow *window);
+// Enters full screen when the window is not in it, else leaves it. Returns
+// whether it entered. A null window is left alone (returns false).
+bool toggle(QWindow *window);
+} // namespace FullScreen

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "audiotap.h"
+#include "gstplatformengine.h"
+#include "iptvserver.h"
+#include "libvlcengine.h"
+#include "library.h"
+#include "playbackservices.h"
+#include "prefs.h"
+#include "scheduler.h"
+#include "volumestore.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+// Everything the process writes to stderr, from construction to `release()`,
+// goes to a file, so a test can tell that nothing printed a secret.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { release(); }
+
+    // Gives stderr back and returns what was written meanwhile.
+    QByteArray release()
+    {
+        if (m_saved < 0)
+            return m_printed;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        m_file.seek(0);
+        m_printed = m_file.readAll();
+        return m_printed;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QByteArray m_printed;
+};
+
+// The loopback operator's server with the test account, and the playback
+// services over the real engines (libVLC without a sound card; the sound of
+// both goes to `tap` when one is given).
+struct RealFixture
+{
+    static constexpr const char *Agent = "Lumora/9.8.7";
+    static QString user() { return QStringLiteral("fixture"); }
+    static QString password() { return QStringLiteral("fixturepw"); }
+
+    explicit RealFixture(AudioTap tap = {})
+        : prefs(dir.filePath(QStringLiteral("prefs.ini")))
+        , library(&prefs)
+        , volume(&prefs, [] { return QStringLiteral("Silencio"); })
+    {
+        server.setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
+        server.addAccount({user(), password()});
+        listening = server.listen();
+        library.attach(QStringLiteral("s1_fixture"));
+        EngineFactory f;
+        f.platform = [tap] { return std::make_unique<GstPlatformEngine>(nullptr, tap ? tap : silent()); };
+        f.vlc = [tap](const QStringList &args) {
+            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")}, nullptr, tap);
+        };
+        services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
+            &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, f, Agent,
+            [] { return QStringLiteral("es"); }});
+    }
+
+    // A stream of the test account: "%1" and "%2" in `path` are its name and password.
+    QUrl url(const QString &path) const { return QUrl(server.baseUrl() + path.arg(user(), password())); }
+
+    static AudioTap silent()
+    {
+        return [](const qint16 *, int, int, int) {};
+    }
+
+    IptvServer server{QStringLiteral("s1"), QStringLiteral("Test")};
+    bool listening = false;
+    QTemporaryDir dir;
+    TimerScheduler scheduler;
+    Prefs prefs;
+    Library library;
+    VolumeStore volume;
+    std::unique_ptr<PlaybackServices> services;
+};

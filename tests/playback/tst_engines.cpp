@@ -1,0 +1,233 @@
+// Both real engines against the loopback operator: streams that open,
+// pictures in the video sink, tracks told apart by pitch, plain cues, resume,
+// end of stream, the user agent on every request, and nothing printed that
+// carries the account's password.
+#include "pitch.h"
+#include "realfixture.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QVideoSink>
+
+namespace {
+
+const QByteArray kAgent = RealFixture::Agent;
+
+// The luma of row `y` of a YUV or the mean of a BGRX row, 0 to 255.
+double rowBrightness(QVideoFrame frame, int y)
+{
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return -1;
+    const uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+    const bool rgb = frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888;
+    double sum = 0;
+    for (int x = 0; x < frame.width(); ++x)
+        sum += rgb ? (row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]) / 3.0 : row[x];
+    frame.unmap();
+    return sum / frame.width();
+}
+
+} // namespace
+
+class TestEngines : public QObject
+{
+    Q_OBJECT
+    StderrCapture m_stderr;
+    std::unique_ptr<RealFixture> m_fx;
+
+    QUrl url(const QString &path) const { return m_fx->url(path); }
+
+    void checkAgents()
+    {
+        const QList<HttpRequest> requests = m_fx->server.http().requests();
+        QVERIFY(!requests.isEmpty());
+        for (const HttpRequest &r : requests)
+            QVERIFY2(r.header("user-agent") == kAgent, r.path.toUtf8() + " " + r.header("user-agent"));
+        m_fx->server.http().clearRequests();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RealFixture>();
+        QVERIFY(m_fx->listening);
+    }
+
+    void cleanupTestCase()
+    {
+        m_fx.reset();
+        QVERIFY2(!m_stderr.release().contains(RealFixture::password().toUtf8()), "the password was printed");
+    }
+
+    void init() { m_fx->server.http().clearRequests(); }
+
+    // --- GStreamer ---------------------------------------------------
+
+    void gstPlays_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live HLS") << "/live/%1/%2/1.m3u8" << true;
+        QTest::newRow("live TS") << "/live/%1/%2/1.ts" << true;
+        QTest::newRow("movie MP4") << "/movie/%1/%2/1000001.mp4" << false;
+    }
+    void gstPlays()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, live);
+        QVideoSink sink;
+        QVideoFrame last;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { last = f; });
+        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        engine.setVideoSink(&sink);
+        QList<PlatformEngine::Status> statuses;
+        connect(&engine, &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
+        engine.open({url(path), kAgent, live ? 4.0 : 8.0, live});
+        QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(PlatformEngine::Status::ReadyToPlay), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(last.isValid(), 5000);
+        QCOMPARE(last.size(), QSize(640, 360));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.timeControl(), PlatformEngine::TimeControl::Playing, 5000);
+        QTest::qWait(live ? 5000 : 500); // past a refresh of the live window
+        checkAgents();
+    }
+
+    void gstAudioTracksByPitch()
+    {
+        PitchMeter meter;
+        GstPlatformEngine engine(nullptr, [&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
+        bool ready = false;
+        connect(&engine, &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
+        engine.open({url("/live/%1/%2/1.m3u8"), kAgent, 4.0, true});
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        const QList<RawAudioTrack> tracks = engine.audioTracks();
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks[0].languageCode, QStringLiteral("es"));
+        QCOMPARE(tracks[1].languageCode, QStringLiteral("en"));
+        QVERIFY(tracks[0].enabled && !tracks[1].enabled);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 440) < 20, 5000);
+        engine.setAudioTrackEnabled(1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
+        QVERIFY(engine.audioTracks()[1].enabled);
+    }
+
+    void gstCuesArePlainText()
+    {
+        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        QStringList cues;
+        bool ready = false;
+        connect(&engine, &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
+        connect(&engine, &PlatformEngine::legibleOutput, this, [&](LoadToken, const QStringList &s) { cues << s; });
+        engine.open({url("/movie/%1/%2/1000001.mp4"), kAgent, 8.0, false});
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        const auto options = engine.legibleOptions();
+        QVERIFY(options && options->size() == 1);
+        QCOMPARE(options->first().languageTag, QStringLiteral("en"));
+        engine.selectLegible(0);
+        QCOMPARE(engine.selectedLegible(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cues.isEmpty(), 5000);
+        // The file's cue reads "<i>Line n</i> &amp; <b>more</b>".
+        QVERIFY2(cues.first().startsWith(QLatin1String("Line ")), qPrintable(cues.first()));
+        QVERIFY(cues.first().endsWith(QLatin1String(" & more")));
+        QVERIFY(!cues.first().contains(u'<'));
+    }
+
+    void gstResumesAndEnds()
+    {
+        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        bool ready = false, ended = false;
+        connect(&engine, &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
+        connect(&engine, &PlatformEngine::playedToEnd, this, [&] { ended = true; });
+        engine.open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false});
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        QVERIFY(qAbs(engine.itemDuration() - 65) < 1);
+        engine.seek(12.5, false);
+        QTest::qWait(1000);
+        QVERIFY2(qAbs(engine.currentTime() - 13.5) < 1, QByteArray::number(engine.currentTime()));
+        engine.seek(63, true);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    }
+
+    void gstFailsBeforeReady()
+    {
+        GstPlatformEngine engine;
+        QList<PlatformEngine::Status> statuses;
+        connect(&engine, &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
+        engine.open({QUrl(m_fx->server.baseUrl() + "/movie/fixture/nope/1000001.mp4"), kAgent, 8.0, false});
+        QTRY_COMPARE_WITH_TIMEOUT(statuses, QList<PlatformEngine::Status>{PlatformEngine::Status::Failed}, 10000);
+    }
+
+    // --- libVLC ------------------------------------------------------
+
+    void vlcPlays_data() { gstPlays_data(); }
+    void vlcPlays()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, live);
+        QVideoSink sink;
+        QVideoFrame last;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) {
+            last = f;
+            ++frames;
+        });
+        LibVlcEngine engine({QStringLiteral("--aout=adummy")});
+        engine.setVideoSink(&sink);
+        VlcMediaOptions o;
+        o.networkCachingMs = live ? 1500 : 3000;
+        o.userAgent = kAgent;
+        engine.open(url(path), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 10, 5000);
+        // libVLC pads the picture to 640x368: only the visible part arrives,
+        // so the last row is picture, not a black band.
+        QCOMPARE(last.size(), QSize(640, 360));
+        QVERIFY2(rowBrightness(last, 359) > 30, QByteArray::number(rowBrightness(last, 359)));
+        checkAgents();
+    }
+
+    void vlcAudioTracksByPitch()
+    {
+        PitchMeter meter;
+        LibVlcEngine engine({}, nullptr, [&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
+        bool added = false;
+        connect(&engine, &VlcEngine::trackAdded, this, [&] { added = true; });
+        VlcMediaOptions o;
+        o.userAgent = kAgent;
+        engine.open(url("/movie/%1/%2/1000001.mp4"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
+        QVERIFY(added);
+        QList<VlcTrack> tracks;
+        for (const VlcTrack &t : engine.audioTracks())
+            if (t.id >= 0)
+                tracks << t;
+        QCOMPARE(tracks.size(), 2);
+        QVERIFY2(tracks[0].name.contains(QLatin1String("Spanish")), qPrintable(tracks[0].name));
+        QVERIFY2(tracks[1].name.contains(QLatin1String("English")), qPrintable(tracks[1].name));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 440) < 20, 5000);
+        engine.setAudioTrack(tracks[1].id);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
+        QCOMPARE(engine.audioTrack(), tracks[1].id);
+    }
+
+    void vlcResumesAndEnds()
+    {
+        LibVlcEngine engine({QStringLiteral("--aout=adummy")});
+        VlcMediaOptions o;
+        o.userAgent = kAgent;
+        o.startTime = 12.5;
+        engine.open(url("/series/%1/%2/5000077.mp4"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() > 0, 5000);
+        QVERIFY2(qAbs(engine.timeMs() - 12500) < 1000, QByteArray::number(engine.timeMs()));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.lengthMs() > 0, 5000);
+        QVERIFY(qAbs(engine.lengthMs() - 65000) < 1000);
+        engine.setTimeMs(63000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Ended, 10000);
+    }
+};
+
+QTEST_MAIN(TestEngines)
+#include "tst_engines.moc"

@@ -1,0 +1,167 @@
+// The player controller over the real engines, against the loopback
+// operator: what a user sees on either engine.
+#include "pitch.h"
+#include "playercontroller.h"
+#include "realfixture.h"
+
+#include <QTest>
+#include <QVideoSink>
+
+class TestRealPlayback : public QObject
+{
+    Q_OBJECT
+    PitchMeter m_pitch;
+    StderrCapture m_stderr;
+    std::unique_ptr<RealFixture> m_fx;
+
+    QUrl url(const QString &path) const { return m_fx->url(path); }
+
+    PlayItem item(const QString &path, bool live, const QString &key)
+    {
+        PlayItem i;
+        i.url = url(path);
+        i.isLive = live;
+        i.key = key;
+        i.title = QStringLiteral("Test");
+        return i;
+    }
+
+    std::unique_ptr<PlayerController> play(const PlayItem &i)
+    {
+        QFETCH(int, engine);
+        auto ctl = std::make_unique<PlayerController>(*m_fx->services, i, PlayerEngine(engine));
+        return ctl;
+    }
+
+    static void engines()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RealFixture>([this](const qint16 *s, int n, int c, int r) { m_pitch.feed(s, n, c, r); });
+        QVERIFY(m_fx->listening);
+        m_fx->server.setRequireAppAgent(true);
+    }
+
+    void cleanupTestCase()
+    {
+        m_fx.reset();
+        QVERIFY2(!m_stderr.release().contains(RealFixture::password().toUtf8()), "the password was printed");
+    }
+
+    void init()
+    {
+        m_fx->server.http().clearRequests();
+        m_fx->server.http().clearFaults();
+        m_pitch.reset();
+    }
+
+    void streamsPlay_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("live");
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+            QTest::addRow("%s live HLS", name) << int(e) << "/live/%1/%2/1.m3u8" << true;
+            QTest::addRow("%s live TS", name) << int(e) << "/live/%1/%2/1.ts" << true;
+            QTest::addRow("%s MP4", name) << int(e) << "/movie/%1/%2/1000001.mp4" << false;
+        }
+    }
+    void streamsPlay()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, live);
+        QVideoSink sink;
+        QVideoFrame frame;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frame = f; });
+        auto ctl = play(item(path, live, live ? QStringLiteral("live:1") : QStringLiteral("movies:1000001")));
+        ctl->setVideoSink(&sink);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.isValid(), 5000);
+        QCOMPARE(frame.size(), QSize(640, 360));
+        ctl->stop();
+        // The operator refuses any other agent: every request carried ours.
+        for (const HttpRequest &r : m_fx->server.http().requests())
+            QVERIFY2(r.header("user-agent") == RealFixture::Agent, qPrintable(r.path));
+    }
+
+    void audioTracksByPitch_data() { engines(); }
+    void audioTracksByPitch()
+    {
+        auto ctl = play(item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001")));
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->audios(), (QStringList{QStringLiteral("Español"), QStringLiteral("Inglés")}),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_pitch.pitch() - 440) < 20, 5000);
+        ctl->selectAudio(1);
+        QCOMPARE(ctl->audioIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_pitch.pitch() - 880) < 20, 8000);
+        ctl->stop();
+    }
+
+    void resumesWhereItStopped_data() { engines(); }
+    void resumesWhereItStopped()
+    {
+        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));
+        i.startAt = 12.5;
+        auto ctl = play(i);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 12, 3000);
+        QVERIFY2(qAbs(ctl->clock()->time() - 13) < 1, QByteArray::number(ctl->clock()->time()));
+        ctl->stop();
+    }
+
+    void cutLiveStreamReconnects_data() { engines(); }
+    void cutLiveStreamReconnects()
+    {
+        const QString path = QStringLiteral("/live/%1/%2/1.ts").arg(RealFixture::user(), RealFixture::password());
+        m_fx->server.http().setFault(path, HttpFault{.cutAfter = 400'000, .times = 1});
+        auto ctl = play(item(QStringLiteral("/live/%1/%2/1.ts"), true, QStringLiteral("live:1")));
+        QList<int> attempts;
+        connect(ctl.get(), &PlayerController::stateChanged, this, [&] {
+            if (ctl->state() == PlayerController::State::Retrying)
+                attempts << ctl->retryAttempt();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(attempts, QList<int>{1}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        // Once more at least (a GStreamer source may also try again by itself first).
+        QVERIFY(m_fx->server.http().requests(path).size() >= 2);
+        ctl->stop();
+    }
+
+    void episodeEndPlaysTheNext_data() { engines(); }
+    void episodeEndPlaysTheNext()
+    {
+        PlayItem first = item(QStringLiteral("/series/%1/%2/5000077.mp4"), false, QStringLiteral("series:5000077"));
+        first.startAt = 62;
+        const PlayItem second = item(QStringLiteral("/series/%1/%2/5000078.mp4"), false, QStringLiteral("series:5000078"));
+        first.next = [second] { return std::optional<PlayItem>(second); };
+        auto ctl = play(first);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->item().id, second.id, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        ctl->stop();
+    }
+
+    void platformCueIsPlainText()
+    {
+        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));
+        PlayerController ctl(*m_fx->services, i, PlayerEngine::Apple);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.subs().size(), 1, 10000);
+        ctl.selectSub(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.cue().isEmpty(), 5000);
+        // The file's cue reads "<i>Line n</i> &amp; <b>more</b>".
+        QVERIFY2(ctl.cue().startsWith(QLatin1String("Line ")) && ctl.cue().endsWith(QLatin1String(" & more")),
+                 qPrintable(ctl.cue()));
+        ctl.stop();
+    }
+};
+
+QTEST_MAIN(TestRealPlayback)
+#include "tst_realplayback.moc"

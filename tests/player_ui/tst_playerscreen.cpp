@@ -1,0 +1,246 @@
+// The player screen in a real window under Xvfb, on GStreamer, against the
+// sample operator: a movie reaches playing with its picture and subtitles,
+// the controls hide, the subtitle panel opens, a missing movie ends on the
+// failure card whose button opens the connection test, and a preview that
+// is replaced stops its controller (the panel receives its final beat).
+// Screenshots: player-*.png in the test's build folder.
+#include "appfixture.h"
+#include "fonts.h"
+#include "playerviewmodel.h"
+#include "playitems.h"
+#include "testsupport.h"
+#include "xtreamclient.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+
+static const char kScene[] = R"(
+import QtQuick
+import QtQuick.Window
+import Lumora.PlayerUi
+Window {
+    width: 1280; height: 800; visible: true; color: "black"
+    property var playItem: null
+    property var previewItem: null
+    property alias player: playerSlot.item
+    Loader {
+        id: playerSlot
+        anchors.fill: parent
+        active: playItem !== null
+        sourceComponent: PlayerView { item: playItem; engine: 1; onClose: playItem = null }
+    }
+    // The live list's way: one preview per channel id.
+    property int previewId: 0
+    Repeater {
+        model: previewId ? [previewId] : []
+        InlinePlayer { width: 320; height: 180; item: previewItem }
+    }
+}
+)";
+
+using State = PlayerController::State;
+
+class TestPlayerScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AppFixture> m_f;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    XtreamClient client() const
+    {
+        const Session session = *m_f->app.session();
+        return XtreamClient{session.server, session.creds, &m_f->root.xtream()};
+    }
+
+    std::optional<PlayItem> movieItem(qint64 id, const QString &name) const
+    {
+        VodItem movie;
+        movie.id = id;
+        movie.name = name;
+        movie.ext = QStringLiteral("mp4");
+        return PlayItems::movie(client(), movie);
+    }
+
+    PlayerViewModel *vm() const
+    {
+        auto *view = m_window->property("player").value<QObject *>();
+        return view ? view->property("vm").value<PlayerViewModel *>() : nullptr;
+    }
+
+    void play(const PlayItem &item) { m_window->setProperty("playItem", QVariant::fromValue(item)); }
+
+    QImage shot(const QString &name)
+    {
+        QTest::qWait(350); // fades end
+        QImage image = m_window->grabWindow();
+        image.save(QStringLiteral(SHOT_DIR "/player-%1.png").arg(name));
+        return image;
+    }
+
+    // Pixels of `rect` (in window coordinates) for which `test` holds.
+    template <typename Test>
+    static int count(const QImage &image, QRectF rect, Test test)
+    {
+        const qreal dpr = image.devicePixelRatio();
+        const QRect r = QRect(QPoint(int(rect.left() * dpr), int(rect.top() * dpr)),
+                              QPoint(int(rect.right() * dpr), int(rect.bottom() * dpr)))
+                            .intersected(image.rect());
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += test(QColor(image.pixel(x, y)));
+        return n;
+    }
+
+    QRectF rectOf(const char *name) const
+    {
+        auto *item = m_window->findChild<QQuickItem *>(QLatin1String(name));
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QVERIFY(registerFonts());
+        m_f = std::make_unique<AppFixture>();
+        QVERIFY(m_f->started);
+        for (IptvServer *server : m_f->op.iptvServers())
+            server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
+        QVERIFY(TestSupport::run(m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), false)).ok());
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_f->root.expose(m_engine);
+        m_engine->loadData(kScene);
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+        m_f.reset();
+    }
+
+    void movieShowsPictureSubtitlesAndPanels()
+    {
+        // The title is server text: it must show as written.
+        const std::optional<PlayItem> item = movieItem(1000001, QStringLiteral("<b>Sample</b> movie"));
+        QVERIFY(item);
+        play(*item);
+        QTRY_VERIFY(vm());
+        PlayerController *ctl = vm()->ctl();
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), State::Playing, 20000);
+        QVERIFY(!ctl->usingVLC());
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl->subs().isEmpty(), 10000);
+        ctl->selectSub(0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl->cue().isEmpty(), 10000);
+        // The cue's markup is shown as written, never interpreted.
+        QVERIFY(ctl->cue().contains(QStringLiteral("Line")));
+
+        vm()->pointerMoved();
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl->cue().isEmpty(), 10000);
+        QImage image = shot(QStringLiteral("controls-1280"));
+        QVERIFY(vm()->controlsShown());
+        // The picture: the test pattern is colourful, never black.
+        const QRectF video(m_window->width() * 0.2, m_window->height() * 0.4, 80, 80);
+        QVERIFY(count(image, video, [](const QColor &c) { return c.value() > 60; }) > 100);
+        // The cue: white text.
+        const QRectF cue = rectOf("subtitles");
+        QVERIFY(!cue.isEmpty());
+        QVERIFY(count(image, cue, [](const QColor &c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230; }) > 20);
+
+        // Without a pointer move the controls hide 4 s after the last bump.
+        QTRY_VERIFY_WITH_TIMEOUT(!vm()->controlsShown(), 8000);
+        shot(QStringLiteral("hidden-1280"));
+
+        vm()->toggle(PlayerViewModel::Subs);
+        image = shot(QStringLiteral("subs-1280"));
+        const QRectF panel = rectOf("sidePanel");
+        QCOMPARE(qRound(panel.right()), m_window->width());
+        QVERIFY(!rectOf("sampleCue").isEmpty());
+
+        // The smallest window.
+        m_window->resize(960, 620);
+        shot(QStringLiteral("subs-960"));
+        vm()->setPanel(PlayerViewModel::None);
+        vm()->pointerMoved();
+        shot(QStringLiteral("controls-960"));
+        vm()->toggle(PlayerViewModel::More);
+        shot(QStringLiteral("more-960"));
+        m_window->resize(1280, 800);
+
+        vm()->exit();
+        QTRY_VERIFY(!vm());
+    }
+
+    void missingMovieEndsOnTheFailureCard()
+    {
+        const std::optional<PlayItem> item = movieItem(1000002, QStringLiteral("Missing"));
+        QVERIFY(item);
+        HttpFault notFound;
+        notFound.status = 404;
+        notFound.body = QByteArray("<html><body>Not Found</body></html>");
+        m_f->op.iptvServers().first()->http().setFault(item->url.path(), notFound);
+        play(*item);
+        QTRY_VERIFY(vm());
+        QTRY_COMPARE_WITH_TIMEOUT(vm()->ctl()->state(), State::Failed, 30000);
+        shot(QStringLiteral("failure-1280"));
+        m_window->resize(960, 620);
+        shot(QStringLiteral("failure-960"));
+        m_window->resize(1280, 800);
+
+        const QRectF button = rectOf("speedTestButton");
+        QVERIFY(!button.isEmpty());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, button.center().toPoint());
+        QTRY_VERIFY(m_f->app.speedTest());
+        m_f->app.setSpeedTest(false);
+        vm()->exit();
+        QTRY_VERIFY(!vm());
+    }
+
+    void anotherPreviewStopsTheOldOne()
+    {
+        const XtreamClient c = client();
+        LiveChannel one;
+        one.id = 1;
+        one.name = QStringLiteral("One");
+        LiveChannel two = one;
+        two.id = 2;
+        const auto finalBeats = [this] {
+            int n = 0;
+            for (const HttpRequest &r : m_f->op.panel().requests())
+                n += r.path == PanelEndpoints::helloPath() && r.body.contains("\"title\":\"\"");
+            return n;
+        };
+        const auto show = [this](const std::optional<PlayItem> &item, qint64 id) {
+            m_window->setProperty("previewItem", item ? QVariant::fromValue(*item) : QVariant());
+            m_window->setProperty("previewId", int(id));
+        };
+        show(PlayItems::live(c, one, {one, two}, QString()), one.id);
+        QTest::qWait(500);
+        const int before = finalBeats();
+        // Another channel: a new preview, and the old one's controller stops.
+        show(PlayItems::live(c, two, {one, two}, QString()), two.id);
+        QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 1, 10000);
+        // No preview: the last one stops too.
+        show(std::nullopt, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 2, 10000);
+    }
+};
+
+QTEST_MAIN(TestPlayerScreen)
+#include "tst_playerscreen.moc"

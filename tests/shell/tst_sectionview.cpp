@@ -1,0 +1,169 @@
+// The section screen in the application's window against the sample
+// operator: Movies and Live TV, wide and narrow, a movie and a series detail
+// page, a channel picked for the preview. Screenshots: section-*.png in the
+// test's build folder.
+#include "appfixture.h"
+#include "fonts.h"
+#include "sectionmodel.h"
+#include "testsupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+
+class TestSectionView : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AppFixture> m_f;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    // The section screen now shown (the old one may still be fading out).
+    QQuickItem *view() const
+    {
+        for (QQuickItem *i : m_window->findChildren<QQuickItem *>("sectionView"))
+            if (i->parentItem() && i->parentItem()->opacity() > 0.99 && i->isEnabled())
+                return i;
+        return nullptr;
+    }
+    QQuickItem *inView(const char *name) const
+    {
+        QQuickItem *v = view();
+        return v ? v->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    }
+    QObject *sectionModel() const { return view()->property("sectionModel").value<QObject *>(); }
+    void resize(int w, int h)
+    {
+        m_window->resize(w, h);
+        QTRY_COMPARE(view()->width(), qreal(w));
+    }
+    void shot(const QString &name)
+    {
+        QTest::qWait(700); // fades, pictures from loopback
+        const QImage img = m_window->grabWindow();
+        QVERIFY(!img.isNull());
+        QVERIFY(img.save(QStringLiteral(SHOT_DIR "/section-%1.png").arg(name)));
+    }
+    void goSection(const QString &s)
+    {
+        m_f->app.goSection(s);
+        QTRY_VERIFY(view() && view()->property("section").toString() == s);
+        QTRY_VERIFY_WITH_TIMEOUT(sectionModel()->property("ready").toBool(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        registerFonts();
+        m_f = std::make_unique<AppFixture>();
+        QVERIFY(m_f->started);
+        TestSupport::run(m_f->remote.refresh());
+        const auto ok = TestSupport::run(m_f->app.login("demo", "demo", true));
+        QVERIFY(ok.ok());
+        for (Section s : AllSections) {
+            m_f->content.download(s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->content.isReady(Section::Live) && m_f->content.isReady(Section::Movies)
+                                     && m_f->content.isReady(Section::Series), 60000);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_f->root.expose(m_engine.get());
+        m_engine->load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void moviesWideAndNarrow()
+    {
+        goSection("movies");
+        QVERIFY(view()->property("wide").toBool());
+        QCOMPARE(inView("sectionHeading")->property("text").toString(), m_f->root.lang().t("cats.all.movies"));
+        QVERIFY(inView("catsList"));   // the column starts open
+        shot("movies-1280x800");
+        resize(960, 620);
+        shot("movies-960x620");
+        m_window->setMinimumSize(QSize(600, 500));
+        resize(761, 700);
+        QVERIFY(view()->property("wide").toBool());
+        resize(760, 700);
+        QVERIFY(!view()->property("wide").toBool());
+        QVERIFY(inView("compactCats")->isVisible());
+        shot("movies-760x700");
+        resize(1280, 800);
+    }
+
+    void movieDetail()
+    {
+        auto *sm = qobject_cast<SectionModel *>(sectionModel());
+        QVERIFY(sm && sm->count() > 0);
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QObject *movie = view()->property("movie").value<QObject *>();
+        QVERIFY(movie);
+        QTRY_VERIFY_WITH_TIMEOUT(movie->property("loaded").toBool(), 10000);
+        QCOMPARE(movie->property("name").toString(), sm->movieAt(0).name);
+        shot("movie-detail-1280x800");
+        resize(960, 620);
+        shot("movie-detail-960x620");
+        resize(1280, 800);
+        // Play, then the player's close shows the page again; back shows the grid.
+        QQuickItem *play = view()->findChild<QQuickItem *>("detailPlay");
+        QVERIFY(play);
+        QVERIFY(QMetaObject::invokeMethod(play, "clicked"));
+        QTRY_VERIFY(!view()->property("playing").isNull());
+        view()->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
+        QVERIFY(view()->property("movie").value<QObject *>());
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
+    void seriesDetail()
+    {
+        goSection("series");
+        auto *sm = qobject_cast<SectionModel *>(sectionModel());
+        QVERIFY(sm && sm->count() > 0);
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QObject *show = view()->property("show").value<QObject *>();
+        QVERIFY(show);
+        QTRY_VERIFY_WITH_TIMEOUT(show->property("loaded").toBool(), 10000);
+        shot("series-detail-1280x800");
+        resize(960, 620);
+        shot("series-detail-960x620");
+        resize(1280, 800);
+    }
+
+    void liveWideAndNarrow()
+    {
+        goSection("live");
+        QObject *channels = view()->property("channels").value<QObject *>();
+        QVERIFY(channels);
+        QTRY_VERIFY(channels->property("count").toInt() > 0);
+        shot("live-1280x800");
+        // A first tap in the wide layout selects for the preview.
+        QVariant played;
+        QVERIFY(QMetaObject::invokeMethod(channels, "tap", Q_RETURN_ARG(QVariant, played), Q_ARG(int, 0), Q_ARG(bool, true)));
+        QVERIFY(!played.isValid() || played.isNull());
+        QVERIFY(channels->property("hasSelection").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!channels->property("nowText").toString().isEmpty(), 10000);
+        shot("live-selected-1280x800");
+        resize(960, 620);
+        shot("live-960x620");
+        m_window->setMinimumSize(QSize(600, 500));
+        resize(760, 700);
+        shot("live-760x700");
+        resize(1280, 800);
+    }
+};
+
+QTEST_MAIN(TestSectionView)
+#include "tst_sectionview.moc"
