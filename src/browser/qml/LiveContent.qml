@@ -35,6 +35,8 @@ Item {
         Loader {
             id: headerSlot
             width: parent.width
+            // Nothing above the list in the narrow layout (an unloaded Loader keeps its last height).
+            height: active && item ? item.implicitHeight : 0
             active: live.wide && live.header !== null
             sourceComponent: live.header
         }
