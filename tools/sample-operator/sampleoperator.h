@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <optional>
 
 // The operator's side on loopback: its web panel (the sealed configuration
 // file and, later, the panel endpoints) and its IPTV servers.
@@ -25,6 +26,8 @@ public:
     explicit SampleOperator(SampleOperatorOptions options, QObject *parent = nullptr);
 
     bool start();
+    // After a failed start: the port that could not be listened on (0: any free port).
+    std::optional<quint16> failedPort() const { return m_failedPort; }
 
     HttpServer &panel() { return m_panel; }
     PanelEndpoints &endpoints() { return m_endpoints; }
@@ -52,4 +55,5 @@ private:
     QList<IptvServer *> m_iptv;
     QJsonObject m_config;
     QByteArray m_plaintext;
+    std::optional<quint16> m_failedPort;
 };
