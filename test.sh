@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (window tests under Xvfb).
+# The build uses CMAKE_BUILD_PARALLEL_LEVEL when it is set.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --parallel
+cmake --build "$BUILD_DIR"
 # Tests that use the desktop's secret store get a private session bus and keyring
 # from scripts/with-keyring; the rest need nothing running.
 cd "$BUILD_DIR"

@@ -6,8 +6,9 @@
 
 namespace {
 constexpr qint64 ReferenceEpochMs = 978'307'200'000; // 2001-01-01T00:00:00Z
-// About ±3000 years: far beyond any real expiry, well inside what QDateTime holds.
-constexpr double MaxReferenceSeconds = 1e11;
+// Every date the program keeps lies within ±9999-12-31T23:59:59 around 1970 (the
+// answer readers clamp to it): all of that range must read back.
+constexpr double UnixSecondsLimit = 253'402'300'800.0;
 
 bool isCanonicalUuidText(const QString &s)
 {
@@ -30,7 +31,7 @@ double toSeconds(const QDateTime &d)
 
 std::optional<QDateTime> fromSeconds(double secs)
 {
-    if (!std::isfinite(secs) || std::fabs(secs) > MaxReferenceSeconds)
+    if (!std::isfinite(secs) || std::fabs(secs + ReferenceEpochMs / 1000.0) >= UnixSecondsLimit)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(std::llround(secs * 1000.0) + ReferenceEpochMs, Qt::UTC);
 }

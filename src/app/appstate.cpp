@@ -159,7 +159,8 @@ QCoro::Task<XtreamResult<bool>> AppState::enter(SavedAccount account)
     current.expDate = info.expDate;
     current.serverId = info.server.id;
     current.serverName = info.server.name;
-    start(Session{current, creds, info.server});
+    auto starting = start(Session{current, creds, info.server});
+    co_await starting;
     co_return true;
 }
 
@@ -191,21 +192,28 @@ QCoro::Task<XtreamResult<bool>> AppState::login(QString username, QString passwo
     }
     // A user who just signed in is not expired, whatever an earlier failure said.
     m_expiredUsers.remove(name.toLower());
-    start(Session{account, creds, info.server});
+    auto starting = start(Session{account, creds, info.server});
+    co_await starting;
     co_return true;
 }
 
-void AppState::start(const Session &session)
+QCoro::Task<void> AppState::start(Session session)
 {
-    ++m_sessionGeneration;
+    QPointer<AppState> self(this);
+    const quint64 generation = ++m_sessionGeneration;
     m_session = session;
     emit sessionChanged();
-    m_s.content->attach(session);
+    // Home comes once the cached catalogs are in (read off the main thread),
+    // so it never offers to download a section that is already on disk.
+    auto attaching = m_s.content->attach(session);
     m_s.library->attach(session.accountKey());
-    setRoute(Route::home());
     setInbox(m_s.panel->cachedInbox(panelSession(session)));
     m_s.panel->setActive(panelSession(session));
     greet(session);
+    co_await attaching;
+    if (!self || generation != m_sessionGeneration)
+        co_return;
+    setRoute(Route::home());
 }
 
 QCoro::Task<void> AppState::greet(Session session)

@@ -170,7 +170,7 @@ signals:
     void enterFinished(bool ok, const QString &errorKey);
 
 private:
-    void start(const Session &session);
+    QCoro::Task<void> start(Session session);
     QCoro::Task<void> greet(Session session);
     QCoro::Task<void> runAfterIntro(SavedAccount account);
     QCoro::Task<void> runSubmitLogin(QString username, QString password, bool remember);

@@ -1,5 +1,6 @@
 #include "jsondoc.h"
 
+#include <algorithm>
 #include <simdjson.h>
 
 #include <charconv>
@@ -129,6 +130,17 @@ bool parseInto(simdjson::dom::document &doc, QByteArray &bytes, simdjson::error_
 }
 
 } // namespace
+
+qsizetype JsonDoc::listReserve(double estimate, qsizetype bodyBytes, qsizetype recordBytes)
+{
+    constexpr double MaxReserveBytes = 64.0 * 1024 * 1024;
+    constexpr double MinElementBytes = 3; // "{}," for every element
+    if (!std::isfinite(estimate) || estimate <= 0)
+        return 0;
+    const double limit = std::min(double(bodyBytes) / MinElementBytes + 1,
+                                  MaxReserveBytes / double(std::max<qsizetype>(recordBytes, 1)));
+    return qsizetype(std::min(estimate, limit));
+}
 
 std::optional<JsonDoc> JsonDoc::parse(QByteArray bytes)
 {

@@ -60,6 +60,12 @@ public:
     static SliceResult forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close, const SliceAt &slice,
                                       qsizetype sliceBytes = 2 * 1024 * 1024);
 
+    // How many records to reserve for a list estimated at `estimate` elements
+    // read from `bodyBytes` of JSON: never more than the body can hold (an
+    // element takes at least "{}," there) nor more than 64 MiB of records;
+    // a longer list grows as it is read.
+    static qsizetype listReserve(double estimate, qsizetype bodyBytes, qsizetype recordBytes);
+
 private:
     std::shared_ptr<const simdjson::dom::document> m_doc;
 };

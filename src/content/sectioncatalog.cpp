@@ -83,7 +83,8 @@ JsonDoc::SliceResult readList(QByteArray &bytes, qsizetype open, qsizetype &clos
             }
             if (first) {
                 const double perByte = double(part->size()) / double(qMax<qsizetype>(1, end - open));
-                out.reserve(qsizetype(perByte * double(size - open) * 1.02) + 16);
+                out.reserve(JsonDoc::listReserve(perByte * double(size - open) * 1.02 + 16, size - open,
+                                                 qsizetype(sizeof(T))));
             }
             first = false;
             out.append(std::move(*part));

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <simdjson.h>
 #include <unordered_map>
 
@@ -193,7 +194,10 @@ public:
         }
         return true;
     }
-    void reserve(qsizetype n) { m_out.reserve(n); }
+    void reserve(double estimate, qsizetype bodyBytes)
+    {
+        m_out.reserve(JsonDoc::listReserve(estimate, bodyBytes, qsizetype(sizeof(T))));
+    }
     void reset()
     {
         m_out.clear();
@@ -203,6 +207,9 @@ public:
     {
         if (m_count > 0 && m_out.isEmpty())
             return std::nullopt;
+        // The estimate may have been far too high: give back what is unused.
+        if (m_out.capacity() > m_out.size() + m_out.size() / 16 + 64)
+            m_out.squeeze();
         return std::move(m_out);
     }
 
@@ -219,7 +226,7 @@ std::optional<QList<T>> readList(element root, Read read)
     if (root.get_array().get(arr) != simdjson::SUCCESS)
         return std::nullopt;
     ListReader<T, Read> reader(read);
-    reader.reserve(qsizetype(arr.size()));
+    reader.reserve(double(arr.size()), std::numeric_limits<qsizetype>::max() / 4);
     if (!reader.add(arr))
         return std::nullopt;
     return reader.result();
@@ -237,7 +244,7 @@ std::optional<QList<T>> readListBody(QByteArray body, Read read)
             // Room for the whole list, judged from the first slice, so the
             // list does not grow by copies.
             first = false;
-            reader.reserve(qsizetype(double(arr.size()) / qMax(done, 1e-6) * 1.02) + 16);
+            reader.reserve(double(arr.size()) / qMax(done, 1e-6) * 1.02 + 16, body.size());
         }
         return reader.add(arr);
     };

@@ -1,16 +1,32 @@
 #include "prefs.h"
 
+#include "storage.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <cmath>
+
+namespace {
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
 
 Prefs::Prefs(const QString &path, QObject *parent)
     : QObject(parent)
 {
     QString file = path;
-    if (file.isEmpty())
-        file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-               + QStringLiteral("/Lumora/prefs.ini");
+    if (file.isEmpty()) {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Lumora");
+        Storage::ensureDir(folder);
+        file = folder + QStringLiteral("/prefs.ini");
+    }
+    // The file holds user names, servers and notices: only its owner reads it.
+    // Every later write keeps the mode of the file it replaces.
+    QFile f(file);
+    if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        f.close();
+    QFile::setPermissions(file, OwnerOnly);
     m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

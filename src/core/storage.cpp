@@ -48,12 +48,25 @@ std::optional<QByteArray> readFile(const QString &path)
 
 bool writeAtomic(const QString &path, const QByteArray &data, std::optional<QFileDevice::Permissions> perms)
 {
+    // Unbuffered: every byte reaches the file inside write(), so a full disk shows
+    // up as a short write here instead of being lost inside commit()'s flush.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (perms)
-        f.setPermissions(*perms);
-    if (f.write(data) != data.size()) {
+    if (perms && !f.setPermissions(*perms)) {
+        f.cancelWriting();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = f.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            f.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    if (!f.flush() || f.error() != QFileDevice::NoError || f.size() != data.size()) {
         f.cancelWriting();
         return false;
     }

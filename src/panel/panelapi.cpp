@@ -56,32 +56,6 @@ std::optional<QList<PanelMessage>> decodeMessages(const QJsonValue &v)
     return out;
 }
 
-// The greeting's answer: "ok" required boolean; "inbox" messages or null;
-// "config_version" integer or null. Anything else spoils the whole answer.
-std::optional<std::pair<bool, QList<PanelMessage>>> decodeHello(const QByteArray &body)
-{
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
-    const QJsonValue ok = o.value("ok");
-    if (!ok.isBool())
-        return std::nullopt;
-    QList<PanelMessage> inbox;
-    const QJsonValue in = o.value("inbox");
-    if (!in.isUndefined() && !in.isNull()) {
-        auto list = decodeMessages(in);
-        if (!list)
-            return std::nullopt;
-        inbox = *list;
-    }
-    const QJsonValue cv = o.value("config_version");
-    if (!cv.isUndefined() && !cv.isNull() && !JsonStrict::integer(cv))
-        return std::nullopt;
-    return std::make_pair(ok.toBool(), inbox);
-}
-
 // The panel's status is never looked at: any HTTP answer counts, only a
 // transport failure or a time-out does not.
 bool answered(QNetworkReply *reply)
@@ -163,13 +137,18 @@ QCoro::Task<std::optional<ExpiryAnswer>> PanelAPI::checkExpired(QString user)
     reply->deleteLater();
     if (!answered(reply))
         co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+    co_return readExpired(reply->readAll());
+}
+
+std::optional<ExpiryAnswer> PanelAPI::readExpired(const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject())
-        co_return std::nullopt;
+        return std::nullopt;
     const QJsonObject o = doc.object();
     const QJsonValue expired = o.value("expired");
     if (!expired.isBool() || !expired.toBool())
-        co_return std::nullopt;
+        return std::nullopt;
     ExpiryAnswer a;
     const QJsonValue exp = o.value("exp");
     if (exp.isDouble() && std::isfinite(exp.toDouble()) && exp.toDouble() > 0 && exp.toDouble() < 1e13)
@@ -177,7 +156,33 @@ QCoro::Task<std::optional<ExpiryAnswer>> PanelAPI::checkExpired(QString user)
     const QJsonValue plan = o.value("plan");
     if (plan.isString())
         a.plan = plan.toString();
-    co_return a;
+    return a;
+}
+
+// The greeting's answer: "ok" required boolean; "inbox" messages or null;
+// "config_version" integer or null. Anything else spoils the whole answer.
+std::optional<std::pair<bool, QList<PanelMessage>>> PanelAPI::readHello(const QByteArray &body)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QJsonValue ok = o.value("ok");
+    if (!ok.isBool())
+        return std::nullopt;
+    QList<PanelMessage> inbox;
+    const QJsonValue in = o.value("inbox");
+    if (!in.isUndefined() && !in.isNull()) {
+        auto list = decodeMessages(in);
+        if (!list)
+            return std::nullopt;
+        inbox = *list;
+    }
+    const QJsonValue cv = o.value("config_version");
+    if (!cv.isUndefined() && !cv.isNull() && !JsonStrict::integer(cv))
+        return std::nullopt;
+    return std::make_pair(ok.toBool(), inbox);
 }
 
 QCoro::Task<QList<PanelMessage>> PanelAPI::hello(PanelSession s, bool force)
@@ -200,7 +205,7 @@ QCoro::Task<QList<PanelMessage>> PanelAPI::hello(PanelSession s, bool force)
         co_return {};
     if (!answered(reply))
         co_return cachedInbox(s);
-    const auto answer = decodeHello(reply->readAll());
+    const auto answer = readHello(reply->readAll());
     if (!answer || !answer->first)
         co_return cachedInbox(s);
 

@@ -74,6 +74,13 @@ public:
 
     static constexpr double HelloSkipSecs = 900;
 
+    // The panel's answers, read strictly (see the operations above).
+    // A greeting: whether it was accepted, and the inbox; nothing when the
+    // answer's shape is wrong anywhere.
+    static std::optional<std::pair<bool, QList<PanelMessage>>> readHello(const QByteArray &body);
+    // An expiry lookup: nothing unless it says the user is expired.
+    static std::optional<ExpiryAnswer> readExpired(const QByteArray &body);
+
 private:
     QNetworkReply *post(const QUrl &url, const QJsonObject &body, int timeoutMs);
 

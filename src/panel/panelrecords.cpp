@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <QVariant>
 #include <cmath>
 
 namespace JsonStrict {
@@ -10,6 +11,10 @@ std::optional<qint64> integer(const QJsonValue &v)
 {
     if (!v.isDouble())
         return std::nullopt;
+    // The parser keeps every integral number that fits in 64 bits as an exact
+    // integer; only the rest arrives as a double.
+    if (v.toVariant().typeId() == QMetaType::LongLong)
+        return v.toInteger();
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 9.007199254740992e15)
         return std::nullopt;
@@ -151,9 +156,9 @@ QJsonObject PromoInfo::toJson() const
 {
     QJsonObject o{{"id", id}, {"title", title}, {"image", image}};
     if (start)
-        o.insert("start", double(*start));
+        o.insert("start", QJsonValue(*start));
     if (end)
-        o.insert("end", double(*end));
+        o.insert("end", QJsonValue(*end));
     return o;
 }
 
@@ -196,12 +201,12 @@ std::optional<PanelMessage> PanelMessage::fromJson(const QJsonValue &v)
 
 QJsonObject PanelMessage::toJson() const
 {
-    QJsonObject o{{"id", double(id)}, {"type", double(type)}, {"text", text},
-                  {"start", double(start)}, {"end", double(end)}};
+    QJsonObject o{{"id", QJsonValue(id)}, {"type", QJsonValue(type)}, {"text", text},
+                  {"start", QJsonValue(start)}, {"end", QJsonValue(end)}};
     if (server)
         o.insert("server", *server);
     if (place)
-        o.insert("place", double(*place));
+        o.insert("place", QJsonValue(*place));
     return o;
 }
 
@@ -234,7 +239,7 @@ std::optional<PanelConfig> PanelConfig::fromJson(const QByteArray &json)
 
 QJsonObject PanelConfig::toJson() const
 {
-    QJsonObject o{{"v", double(v)}, {"generated", double(generated)}, {"servers", writeList(servers)},
+    QJsonObject o{{"v", QJsonValue(v)}, {"generated", QJsonValue(generated)}, {"servers", writeList(servers)},
                   {"promos", writeList(promos)}, {"messages", writeList(messages)}};
     if (whatsapp)
         o.insert("whatsapp", *whatsapp);

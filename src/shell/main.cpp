@@ -1,10 +1,13 @@
 #include "approot.h"
 #include "fonts.h"
+#include "frontwindow.h"
+#include "singleinstance.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
@@ -22,10 +25,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    // One copy per data folder: a second start brings the running copy forward
+    // and ends before it reads or writes anything.
+    AppRootOptions options = AppRootOptions::fromSystem();
+    SingleInstance instance(options.dataDir);
+    if (instance.claim() == SingleInstance::Claim::running) {
+        instance.wakeRunning();
+        return 0;
+    }
+
     registerFonts();
 
     // The services live as long as the application; QML reaches them through the root.
-    AppRoot root(AppRootOptions::fromSystem());
+    AppRoot root(std::move(options));
 
     QQmlApplicationEngine engine;
     // The program writes no log: QML's warnings would name picture addresses.
@@ -35,5 +48,9 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    QObject::connect(&instance, &SingleInstance::wakeRequested, &engine, [&engine] {
+        for (QObject *o : engine.rootObjects())
+            bringToFront(qobject_cast<QWindow *>(o));
+    });
     return app.exec();
 }

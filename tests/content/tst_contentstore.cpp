@@ -88,6 +88,16 @@ private slots:
         store = std::make_unique<ContentStore>(xtream.get(), prefs.get(), dir->path(), &clock);
         demo = sessionFor(*server, "demo", "demo");
     }
+    // In reverse order of building: the preferences write their file when they
+    // go, which must happen before the temporary folder is removed.
+    void cleanup()
+    {
+        store.reset();
+        xtream.reset();
+        prefs.reset();
+        server.reset();
+        dir.reset();
+    }
 
     void downloadReportsProgressAndCaches()
     {

@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("no date") << "{" + arrays + "}" << true << false;
         QTest::newRow("null date") << "{" + arrays + R"(,"updated":null})" << true << false;
         QTest::newRow("integer date") << "{" + arrays + R"(,"updated":700000000})" << true << true;
+        QTest::newRow("last date kept") << "{" + arrays + R"(,"updated":252423993599.999})" << true << true;
+        QTest::newRow("first date kept") << "{" + arrays + R"(,"updated":-254380607999})" << true << true;
+        QTest::newRow("date beyond year 9999") << "{" + arrays + R"(,"updated":252423993600})" << false << false;
         QTest::newRow("unknown key") << "{" + arrays + R"(,"extra":{"x":1}})" << true << false;
         QTest::newRow("date as text") << "{" + arrays + R"(,"updated":"7"})" << false << false;
         QTest::newRow("missing array") << QByteArray(R"({"categories":[],"live":[],"movies":[]})") << false << false;

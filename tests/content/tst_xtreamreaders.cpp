@@ -1,6 +1,10 @@
+#include "accountstore.h"
 #include "iptvcatalog.h"
+#include "localvault.h"
+#include "prefs.h"
 #include "xtreamclient.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <simdjson.h>
 
@@ -450,6 +454,66 @@ private slots:
         QCOMPARE(r->expDate.has_value(), exp > 0);
         if (exp > 0)
             QCOMPARE(*r->expDate, QDateTime::fromSecsSinceEpoch(exp, Qt::UTC));
+    }
+
+    // The list is sized from its first slice; a first slice full of tiny
+    // entries in front of one huge one must not reserve the estimate's
+    // gigabytes, and the list handed back keeps no spare room.
+    void listSizedFromItsFirstSliceKeepsNoSpareRoom()
+    {
+        QByteArray body = "[";
+        for (int i = 0; i < 650'000; ++i)
+            body += "{},";
+        body += QByteArray("{\"category_id\":\"1\",\"category_name\":\"") + QByteArray(30 * 1024 * 1024, 'x') + "\"}]";
+        const auto list = XtreamClient::readCategories(std::move(body));
+        QVERIFY(list);
+        QCOMPARE(list->size(), 650'001);
+        QCOMPARE(list->last().name.size(), 30 * 1024 * 1024);
+        QVERIFY2(list->capacity() <= list->size() + list->size() / 16 + 64,
+                 qPrintable(QString::number(list->capacity())));
+    }
+
+    // Whatever expiry an account check gives must survive being saved and read
+    // again at the next start: one unreadable date would lose the whole list.
+    void expiryOfACheckSurvivesARestart_data()
+    {
+        QTest::addColumn<QByteArray>("expDate");
+        QTest::addColumn<qint64>("exp");
+        QTest::newRow("twelve nines") << QByteArray(R"("999999999999")") << qint64(253402300799);
+        QTest::newRow("9.9e15") << QByteArray("9.9e15") << qint64(253402300799);
+        QTest::newRow("largest integer") << QByteArray("9223372036854775807") << qint64(253402300799);
+        QTest::newRow("ordinary") << QByteArray(R"("1900000000")") << qint64(1900000000);
+        QTest::newRow("null") << QByteArray("null") << qint64(0);
+    }
+    void expiryOfACheckSurvivesARestart()
+    {
+        QFETCH(QByteArray, expDate);
+        QFETCH(qint64, exp);
+        const QByteArray answer = R"({"user_info":{"auth":1,"status":"Active","exp_date":)" + expDate + "}}";
+        const auto r = XtreamClient::readLogin(doc(answer).root(), {"s1", "One", "127.0.0.1", "80"}, 1'800'000'000'000);
+        QVERIFY(r.ok());
+
+        QTemporaryDir tmp;
+        auto device = [&](auto &&body) {
+            Prefs prefs(tmp.filePath("prefs.ini"));
+            LocalVault vault(tmp.filePath("vault.dat"), "test-vault-label|", "spare-words",
+                             [] { return QByteArray("machine"); });
+            AccountStore store(prefs, vault, nullptr, tmp.path());
+            body(store);
+            prefs.sync();
+        };
+        device([&](AccountStore &store) {
+            store.upsert("old", "pw0", {"s1", "One", std::nullopt});
+            store.upsert("ana", "pw", {"s1", "One", r->expDate});
+        });
+        device([&](AccountStore &store) {
+            QCOMPARE(store.count(), 2);
+            const SavedAccount a = store.accounts().first();
+            QCOMPARE(a.username, QString("ana"));
+            QCOMPARE(a.expDate.has_value(), exp > 0);
+            if (exp > 0)
+                QCOMPARE(a.expDate->toSecsSinceEpoch(), exp);
+        });
     }
 
     void accountInfoFields()

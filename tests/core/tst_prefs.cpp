@@ -1,5 +1,7 @@
 #include "prefs.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
@@ -33,6 +35,25 @@ private slots:
         QCOMPARE(p.keys("lum.m"), QStringList{"lum.muted"});
         p.remove("lum.engine");
         QVERIFY(!p.contains("lum.engine"));
+    }
+
+    // User names and servers live here: owner-only file in an owner-only folder.
+    void fileIsOwnerOnly()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Lumora";
+        QDir(folder).removeRecursively();
+        {
+            Prefs p;
+            p.setString("lum.lang", "en");
+            p.sync();
+        }
+        // Owner, group and others (the "user" bits only repeat one of them).
+        const auto mode = [](const QString &path) { return int(QFile::permissions(path)) & 0x7077; };
+        QCOMPARE(mode(folder), 0x7000);
+        QCOMPARE(mode(folder + "/prefs.ini"), 0x6000);
+        QCOMPARE(Prefs().string("lum.lang", ""), QString("en"));
+        QDir(folder).removeRecursively();
     }
 };
 

@@ -72,6 +72,16 @@ private slots:
         t.helloMs = t.expiredMs = t.pingMs = t.beatMs = t.byeMs = 500;
         api->setTimeouts(t);
     }
+    // In reverse order of building: the preferences write their file when they
+    // go, which must happen before the temporary folder is removed.
+    void cleanup()
+    {
+        api.reset();
+        keychain.reset();
+        vault.reset();
+        prefs.reset();
+        dir.reset();
+    }
 
     void helloSendsTheCommonBodyAndCachesTheInbox()
     {

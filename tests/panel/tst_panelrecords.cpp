@@ -1,5 +1,6 @@
 #include "panelrecords.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 class TestPanelRecords : public QObject
@@ -80,6 +81,40 @@ private slots:
         m.server = "s1";
         m.place = 2;
         QCOMPARE(PanelMessage::fromJson(m.toJson()).value(), m);
+    }
+
+    // Integers are carried as received: exactly, over the whole 64-bit range.
+    void configIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("generated");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << true << qint64(9007199254740993);
+        QTest::newRow("2^62") << QByteArray("4611686018427387904") << true << (qint64(1) << 62);
+        QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("integral real") << QByteArray("1.7e9") << true << qint64(1700000000);
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << false << qint64(0);
+        QTest::newRow("fraction") << QByteArray("1.5") << false << qint64(0);
+        QTest::newRow("text") << QByteArray("\"1\"") << false << qint64(0);
+    }
+    void configIntegers()
+    {
+        QFETCH(QByteArray, generated);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        const QByteArray json = R"({"v":1,"servers":[],"promos":[],"messages":[{"id":)" + generated
+                                + R"(,"type":1,"text":"t","start":0,"end":0}],"generated":)" + generated + "}";
+        const auto c = PanelConfig::fromJson(json);
+        QCOMPARE(c.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(c->generated, value);
+        QCOMPARE(c->messages.first().id, value);
+        const auto again = PanelConfig::fromJson(QJsonDocument(c->toJson()).toJson());
+        QVERIFY(again);
+        QCOMPARE(again->generated, value);
+        QCOMPARE(again->messages.first().id, value);
     }
 };
 

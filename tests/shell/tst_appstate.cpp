@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "storage.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -71,6 +72,38 @@ private slots:
         QCOMPARE(f->content.session()->creds.password, QString("demo"));
         // The greeting's inbox replaces the cached one.
         QTRY_COMPARE(f->app.inbox().size(), 1);
+    }
+
+    // Home appears only with the cached catalogs in place, never offering a
+    // download of a section that is already on disk.
+    void homeComesWithTheCachedCatalogs()
+    {
+        const SavedAccount a = f->accounts.upsert("demo", "demo", onServer("s1"));
+        SectionCatalog movies;
+        movies.categories = {{"1", "Cached"}};
+        for (int i = 1; i <= 20000; ++i) {
+            VodItem m;
+            m.id = i;
+            m.name = QString("Movie %1").arg(i);
+            m.ext = "mp4";
+            movies.movies << m;
+        }
+        movies.updated = QDateTime::currentDateTimeUtc();
+        QVERIFY(Storage::writeAtomic(f->content.cachePath(a.accountKey(), Section::Movies), movies.toFile()));
+
+        int routesToHome = 0;
+        bool readyOnArrival = false;
+        connect(&f->app, &AppState::routeChanged, this, [&] {
+            if (f->app.route() != Route::home())
+                return;
+            ++routesToHome;
+            readyOnArrival = f->content.isReady(Section::Movies)
+                             && f->content.catalog(Section::Movies)->movies.size() == 20000
+                             && !f->content.isReady(Section::Live);
+        });
+        f->app.afterIntro();
+        QTRY_COMPARE(routesToHome, 1);
+        QVERIFY(readyOnArrival);
     }
 
     void afterIntroWithAnExpiredAccountOpensTheDialogOnAccounts()

@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "fonts.h"
+#include "storage.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -119,12 +120,45 @@ private slots:
         shot("login-error");
     }
 
+    // With a cached catalog, the first frame of home already shows its count.
     void signingInLeadsHome()
     {
+        SectionCatalog movies;
+        for (int i = 1; i <= 20000; ++i) {
+            VodItem m;
+            m.id = i;
+            m.name = QString("Movie %1").arg(i);
+            m.ext = "mp4";
+            movies.movies << m;
+        }
+        movies.updated = QDateTime::currentDateTimeUtc();
+        QVERIFY(Storage::writeAtomic(m_root->content().cachePath("s1_demo", Section::Movies), movies.toFile()));
+
+        int homeFrames = 0;
+        bool countOnFirstFrame = false;
+        const QRegularExpression count("20[.,\\s\\x{00a0}]?000");
+        auto conn = connect(m_window, &QQuickWindow::afterAnimating, this, [&] {
+            if (homeFrames > 0 || !item("homeAccount"))
+                return;
+            ++homeFrames;
+            // The visual tree: a repeater's delegates are not QObject children of the window.
+            QList<QQuickItem *> items{m_window->contentItem()};
+            while (!items.isEmpty()) {
+                QQuickItem *i = items.takeLast();
+                if (!i->isVisible())
+                    continue;
+                if (count.match(i->property("text").toString()).hasMatch())
+                    countOnFirstFrame = true;
+                items << i->childItems();
+            }
+        });
         item("passwordField")->setProperty("text", "demo");
         click(item("signInButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
         QTRY_COMPARE(shownRoute(), QString("home"));
+        disconnect(conn);
+        QCOMPARE(homeFrames, 1);
+        QVERIFY(countOnFirstFrame);
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
         QCOMPARE(m_root->accounts().count(), 1);
         shot("home");

@@ -64,7 +64,8 @@ int main(int argc, char **argv)
                 server->setActionFault(QString::fromLatin1(action), cut);
     }
     if (!op.start()) {
-        std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u\n", unsigned(o.panelPort));
+        std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u (is it in use?)\n",
+                     unsigned(op.failedPort().value_or(o.panelPort)));
         return 1;
     }
     std::printf("sample-operator: panel on %s, speed-test page on %s\n", qPrintable(op.panelBase()),

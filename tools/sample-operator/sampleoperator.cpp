@@ -27,12 +27,21 @@ SampleOperator::SampleOperator(SampleOperatorOptions options, QObject *parent)
 
 bool SampleOperator::start()
 {
-    if (!m_panel.listen(m_options.panelPort) || !m_speedTest.listen(m_options.speedTestPort))
+    m_failedPort.reset();
+    if (!m_panel.listen(m_options.panelPort)) {
+        m_failedPort = m_options.panelPort;
         return false;
+    }
+    if (!m_speedTest.listen(m_options.speedTestPort)) {
+        m_failedPort = m_options.speedTestPort;
+        return false;
+    }
     for (int i = 0; i < m_iptv.size(); ++i) {
         const quint16 port = m_options.firstIptvPort ? quint16(m_options.firstIptvPort + i) : 0;
-        if (!m_iptv[i]->listen(port))
+        if (!m_iptv[i]->listen(port)) {
+            m_failedPort = port;
             return false;
+        }
     }
     if (m_config.isEmpty())
         m_config = defaultConfig();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <optional>
 
 // The operator's side on loopback: its web panel (the sealed configuration
 // file and, later, the panel endpoints) and its IPTV servers.
@@ -30,6 +31,8 @@ public:
     explicit SampleOperator(SampleOperatorOptions options, QObject *parent = nullptr);
 
     bool start();
+    // After a failed start: the port that could not be listened on (0: any free port).
+    std::optional<quint16> failedPort() const { return m_failedPort; }
 
     HttpServer &panel() { return m_panel; }
     PanelEndpoints &endpoints() { return m_endpoints; }
@@ -61,4 +64,5 @@ private:
     QJsonObject m_config;
     QByteArray m_plaintext;
     SamplePictures m_pictures;
+    std::optional<quint16> m_failedPort;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+// One running copy per data folder. Two copies over one folder would each keep
+// their own accounts list and vault and overwrite each other's, so the first
+// copy holds a lock in the folder for its whole run (a crashed copy's lock is
+// taken over: it is stale once its process is gone) and listens on a local
+// socket; a later copy only wakes the first one and exits without writing.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &dataDir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Claim { owner, running, unlocked };
+    // `owner`: this copy owns the folder and listens for later copies.
+    // `running`: another live copy owns it. `unlocked`: no lock can be made
+    // there at all (the folder cannot be written); nothing can be overwritten.
+    Claim claim();
+
+    // From a copy that found another running: asks it to come to the front.
+    // Waits at most `timeoutMs` (the first copy may still be starting).
+    bool wakeRunning(int timeoutMs = 3000);
+
+    // The local socket's address for a data folder.
+    static QString socketPath(const QString &dataDir);
+
+signals:
+    // Another copy was started and handed over to this one.
+    void wakeRequested();
+
+private:
+    QString m_dataDir;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

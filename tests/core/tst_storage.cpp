@@ -1,0 +1,92 @@
+#include "storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sched.h>
+#include <sys/mount.h>
+
+// Writes on a real, nearly full filesystem: a small tmpfs mounted in a private
+// mount namespace of this process (needs root or CAP_SYS_ADMIN).
+class TestStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        m_mount = m_root.filePath("small");
+        QVERIFY(QDir().mkpath(m_mount));
+        if (unshare(CLONE_NEWNS) != 0)
+            return;
+        // Keep the mount out of the parent namespace.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        m_mounted = mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_mounted)
+            umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+    }
+
+    void writeReplacesAndReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.dat");
+        QVERIFY(Storage::writeAtomic(path, "old"));
+        QVERIFY(Storage::writeAtomic(path, "new", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(Storage::readFile(path).value_or(""), QByteArray("new"));
+        QCOMPARE(int(QFile::permissions(path)) & 0x7077, 0x6000); // owner, group, others
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList{"f.dat"});
+        QVERIFY(!Storage::writeAtomic(dir.filePath("missing/f.dat"), "x"));
+    }
+
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("small file") << 300 << 600;
+        QTest::newRow("large file") << 40 * 1024 << 200 * 1024;
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        if (!m_mounted)
+            QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        const QString path = m_mount + "/vault.dat";
+        QByteArray old(oldSize, 'o');
+        for (int i = 0; i < old.size(); ++i)
+            old[i] = char('a' + i % 26);
+        QVERIFY(Storage::writeAtomic(path, old));
+
+        // Fill the filesystem.
+        QFile filler(m_mount + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QVERIFY(!Storage::writeAtomic(path, QByteArray(newSize, 'n')));
+        QCOMPARE(Storage::readFile(path).value_or(""), old);
+        QCOMPARE(QDir(m_mount).entryList(QDir::Files), (QStringList{"filler", "vault.dat"}));
+
+        // With room again the same write goes through.
+        QVERIFY(QFile::remove(m_mount + "/filler"));
+        QVERIFY(Storage::writeAtomic(path, QByteArray(newSize, 'n')));
+        QCOMPARE(Storage::readFile(path).value_or("").size(), newSize);
+        QVERIFY(QFile::remove(path));
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_mount;
+    bool m_mounted = false;
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
