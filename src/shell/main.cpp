@@ -8,6 +8,8 @@
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +21,8 @@ int main(int argc, char *argv[])
 
     // The services live as long as the application; QML reaches them through the root.
     AppRoot root(AppRootOptions::fromSystem());
+    // Closing the window during the intro tears the intro down; that must not sign anyone in.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&root] { root.app().setClosing(); });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,6 +1,12 @@
 #include "viewmodels.h"
 
+#include "accountsmodel.h"
 #include "approot.h"
+#include "enteringmodel.h"
+#include "homemodel.h"
+#include "introscript.h"
+#include "scheduler.h"
+#include "loginmodel.h"
 
 #include <QQmlEngine>
 
@@ -10,4 +16,44 @@ QObject *ViewModels::toQml(QObject *viewModel)
 {
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
+}
+
+QObject *ViewModels::owned(QObject *viewModel, QObject *owner)
+{
+    if (!owner)
+        return toQml(viewModel);
+    viewModel->setParent(owner);
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return viewModel;
+}
+
+QObject *ViewModels::makeLogin(QObject *owner)
+{
+    return owned(new LoginModel(m_root.app(), m_root.accounts(), m_root.lang()), owner);
+}
+
+QObject *ViewModels::makeAccounts(QObject *owner)
+{
+    return owned(new AccountsModel(m_root.app(), m_root.accounts(), m_root.lang(), *m_root.options().clock),
+                 owner);
+}
+
+QObject *ViewModels::makeEntering(QObject *owner)
+{
+    return owned(new EnteringModel(m_root.app(), m_root.lang(), m_root.app().route().account), owner);
+}
+
+QObject *ViewModels::makeIntro(QObject *owner)
+{
+    auto *script = new IntroScript(*m_root.options().clock, *Scheduler::system());
+    // The app state acts on the first end only, and never while the program closes.
+    connect(script, &IntroScript::finished, &m_root.app(), &AppState::afterIntro);
+    return owned(script, owner);
+}
+
+QObject *ViewModels::makeHome(QObject *owner)
+{
+    return owned(new HomeModel(m_root.app(), m_root.content(), m_root.lang(), m_root.remote(), m_root.prefs(),
+                               *m_root.options().clock),
+                 owner);
 }

@@ -15,9 +15,20 @@ class ViewModels : public QObject
 public:
     explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
 
+    // The account screens. `owner` (the screen) ends the view model's life with its own.
+    Q_INVOKABLE QObject *makeLogin(QObject *owner);
+    Q_INVOKABLE QObject *makeAccounts(QObject *owner);
+    // For the account of the current route.
+    Q_INVOKABLE QObject *makeEntering(QObject *owner);
+    // The intro's script on the system clock and timers, and the home screen.
+    Q_INVOKABLE QObject *makeIntro(QObject *owner);
+    Q_INVOKABLE QObject *makeHome(QObject *owner);
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
+    // Parents the view model to the screen that asked for it: it goes with the screen.
+    static QObject *owned(QObject *viewModel, QObject *owner);
 
     AppRoot &m_root;
 };

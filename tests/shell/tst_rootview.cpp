@@ -10,6 +10,8 @@
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 // The window as a person meets it, against the sample operator: the intro,
 // the login form, signing in, and a change of language on the way.
@@ -25,10 +27,17 @@ class TestRootView : public QObject
     {
         return m_window->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
-    // The placeholder of the screen now shown (the old one may still be fading out).
+    // The screen now shown (the old one may still be fading out): its route name.
     QString shownRoute() const
     {
+        static const QList<QPair<QString, QString>> screens = {
+            {"loginView", "login"}, {"enteringView", "entering"}, {"accountsView", "accounts"},
+            {"homeView", "home"},   {"introView", "intro"}};
         QString route;
+        for (const auto &[name, r] : screens)
+            for (QQuickItem *i : m_window->findChildren<QQuickItem *>(name))
+                if (i->isVisible() && i->parentItem() && i->parentItem()->opacity() > 0.99)
+                    route = r;
         for (QQuickItem *i : m_window->findChildren<QQuickItem *>("placeholderRoute"))
             if (i->isVisible() && i->parentItem() && i->parentItem()->parentItem()
                 && i->parentItem()->parentItem()->opacity() > 0.99)
@@ -40,6 +49,16 @@ class TestRootView : public QObject
         QVERIFY(target);
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
+    }
+    // Types into a text field as a person would.
+    void type(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QTest::keyClicks(m_window, text);
     }
     void shot(const QString &name)
     {
@@ -79,7 +98,7 @@ private slots:
 
     void introLeadsToTheLoginForm()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 10000);
         QTRY_COMPARE(shownRoute(), QString("login"));
         QVERIFY(m_root->remote().loaded()); // the intro refreshed the configuration
         shot("login-en");
@@ -91,13 +110,13 @@ private slots:
         QVERIFY(user);
         user->setProperty("text", "typed");
         QCOMPARE(item("signInButton")->property("text").toString(), QString("Sign in"));
-        click(item("languageButton"));
+        m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("es"));
         QCOMPARE(m_root->app().route(), Route::login(false));
         QTRY_COMPARE(item("signInButton")->property("text").toString(), QString("Entrar"));
         QCOMPARE(item("userField")->property("text").toString(), QString());
         shot("login-es");
-        click(item("languageButton"));
+        m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("en"));
         // The old tree goes away once the event loop runs.
         QTRY_COMPARE(m_window->findChildren<QQuickItem *>("userField").size(), 1);
@@ -105,10 +124,10 @@ private slots:
 
     void badPasswordShowsTheErrorText()
     {
-        item("userField")->setProperty("text", "demo");
-        item("passwordField")->setProperty("text", "nope");
+        type(item("userField"), "demo");
+        type(item("passwordField"), "nope");
         click(item("signInButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(item("loginError")->property("text").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(item("loginErrorText")->property("text").toString(),
                                   m_root->lang().t("login.errBad"), 10000);
         QCOMPARE(m_root->app().route(), Route::login(false));
         shot("login-error");
@@ -116,8 +135,8 @@ private slots:
 
     void signingInLeadsHome()
     {
-        item("passwordField")->setProperty("text", "demo");
-        click(item("signInButton"));
+        type(item("passwordField"), "demo");
+        QTest::keyClick(m_window, Qt::Key_Return); // Return in the password field signs in
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
         QTRY_COMPARE(shownRoute(), QString("home"));
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));

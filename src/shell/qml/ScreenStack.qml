@@ -1,6 +1,7 @@
 import QtQuick
 import Lumora
 import Lumora.Shell
+import Lumora.AccountsUi
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
@@ -51,9 +52,9 @@ Item {
     }
 
     Component { id: introComponent; IntroLayer {} }
-    Component { id: loginComponent; LoginPlaceholder { showBack: app.routeFromAccounts } }
-    Component { id: enteringComponent; EnteringPlaceholder { account: app.routeAccount } }
-    Component { id: accountsComponent; AccountsPlaceholder {} }
+    Component { id: loginComponent; LoginView { showBack: app.routeFromAccounts } }
+    Component { id: enteringComponent; EnteringView {} }
+    Component { id: accountsComponent; AccountsView {} }
     Component { id: homeComponent; HomePlaceholder {} }
     Component { id: sectionComponent; SectionPlaceholder { section: app.routeSection } }
 }

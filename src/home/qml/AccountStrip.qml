@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumora
+import Lumora.Home
+
+// The landscape home's account strip: user, package, expiry and catalog age.
+Rectangle {
+    id: strip
+    required property HomeModel model
+    radius: 14
+    color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.7)
+
+    // "Label: value", the value semibold in its colour, shrinking a little before it elides.
+    component InfoLine: Row {
+        property string label
+        property string value
+        property color valueColor: Theme.text
+        Layout.maximumWidth: implicitWidth
+        Layout.fillWidth: true
+        clip: true
+        Text {
+            text: parent.label + ": "
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+        }
+        Text {
+            text: parent.value
+            textFormat: Text.PlainText
+            color: parent.valueColor
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 18
+        anchors.rightMargin: 18
+        spacing: 26
+        Item { Layout.fillWidth: true }
+        Icon { name: "person.fill"; size: 13; color: Theme.text }
+        Text {
+            objectName: "homeAccount"
+            Layout.leftMargin: -20
+            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: true
+            text: strip.model.userName
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        InfoLine { label: lang.tr["home.package"]; value: strip.model.planName }
+        InfoLine { label: lang.tr["home.exp"]; value: strip.model.expText; valueColor: Theme[strip.model.expTone] }
+        InfoLine { objectName: "homeUpdated"; label: lang.tr["home.updated"]; value: strip.model.ageText }
+        Item { Layout.fillWidth: true }
+    }
+}
