@@ -23,9 +23,37 @@ class TestRootView : public QObject
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
+    // Items of the scene by name, through the visual tree (delegates of views
+    // and repeaters have no QObject parent to be found by).
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *c : from->childItems()) {
+            if (c->objectName() == name)
+                out.append(c);
+            collect(c, name, out);
+        }
+    }
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, out);
+        return out;
+    }
+    // The named item of the screen now shown (an old screen may still be fading out).
     QQuickItem *item(const char *name) const
     {
-        return m_window->findChild<QQuickItem *>(QString::fromLatin1(name));
+        const QList<QQuickItem *> all = items(QString::fromLatin1(name));
+        for (QQuickItem *i : all)
+            if (fullyShown(i))
+                return i;
+        return all.value(0);
+    }
+    static bool fullyShown(QQuickItem *i)
+    {
+        for (; i; i = i->parentItem())
+            if (i->opacity() < 0.99)
+                return false;
+        return true;
     }
     // The screen now shown (the old one may still be fading out): its route name.
     QString shownRoute() const
@@ -35,10 +63,10 @@ class TestRootView : public QObject
             {"homeView", "home"},   {"introView", "intro"}};
         QString route;
         for (const auto &[name, r] : screens)
-            for (QQuickItem *i : m_window->findChildren<QQuickItem *>(name))
-                if (i->isVisible() && i->parentItem() && i->parentItem()->opacity() > 0.99)
+            for (QQuickItem *i : items(name))
+                if (i->isVisible() && fullyShown(i))
                     route = r;
-        for (QQuickItem *i : m_window->findChildren<QQuickItem *>("placeholderRoute"))
+        for (QQuickItem *i : items("placeholderRoute"))
             if (i->isVisible() && i->parentItem() && i->parentItem()->parentItem()
                 && i->parentItem()->parentItem()->opacity() > 0.99)
                 route = i->property("text").toString();
@@ -50,6 +78,15 @@ class TestRootView : public QObject
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
     }
+    // A screenshot at the smallest window, then back to the default size.
+    void atMinimumSize(const QString &name)
+    {
+        m_window->resize(960, 620);
+        QTRY_COMPARE(m_window->size(), QSize(960, 620));
+        shot(name);
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->size(), QSize(1280, 800));
+    }
     // Types into a text field as a person would.
     void type(QQuickItem *field, const QString &text)
     {
@@ -58,11 +95,12 @@ class TestRootView : public QObject
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_window, Qt::Key_Backspace);
-        QTest::keyClicks(m_window, text);
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
     }
-    void shot(const QString &name)
+    void shot(const QString &name, int settleMs = 450)
     {
-        QTest::qWait(450); // let the fade end
+        QTest::qWait(settleMs); // let the fade end
         const QImage img = m_window->grabWindow();
         QVERIFY(!img.isNull());
         QVERIFY(img.save(QStringLiteral(SHOT_DIR "/rootview-%1.png").arg(name)));
@@ -98,6 +136,8 @@ private slots:
 
     void introLeadsToTheLoginForm()
     {
+        QTRY_COMPARE(shownRoute(), QString("intro"));
+        shot("intro", 2600); // the word has landed, the light is crossing
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 10000);
         QTRY_COMPARE(shownRoute(), QString("login"));
         QVERIFY(m_root->remote().loaded()); // the intro refreshed the configuration
@@ -114,12 +154,12 @@ private slots:
         QTRY_COMPARE(m_root->lang().code(), QString("es"));
         QCOMPARE(m_root->app().route(), Route::login(false));
         QTRY_COMPARE(item("signInButton")->property("text").toString(), QString("Entrar"));
-        QCOMPARE(item("userField")->property("text").toString(), QString());
+        QTRY_COMPARE(item("userField")->property("text").toString(), QString());
         shot("login-es");
         m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("en"));
         // The old tree goes away once the event loop runs.
-        QTRY_COMPARE(m_window->findChildren<QQuickItem *>("userField").size(), 1);
+        QTRY_COMPARE(items("userField").size(), 1);
     }
 
     void badPasswordShowsTheErrorText()
@@ -142,6 +182,43 @@ private slots:
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
         QCOMPARE(m_root->accounts().count(), 1);
         shot("home");
+    }
+
+    void switchingUserLeadsToTheAccounts()
+    {
+        m_root->app().signOut(false, false);
+        QTRY_COMPARE(shownRoute(), QString("accounts"));
+        QCOMPARE(items("accountTile").size(), 1);
+        shot("accounts");
+        atMinimumSize("accounts-small");
+    }
+
+    void enteringFailsThenTriesAgain()
+    {
+        HttpFault down;
+        down.status = 503;
+        for (IptvServer *s : m_f->op.iptvServers())
+            s->setActionFault("", down);
+        click(item("accountTile"));
+        QTRY_COMPARE(shownRoute(), QString("entering"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("enteringError")->isVisible(), 10000);
+        QCOMPARE(item("enteringError")->property("text").toString(), m_root->lang().t("login.errNet"));
+        shot("entering-error");
+        atMinimumSize("entering-error-small");
+        for (IptvServer *s : m_f->op.iptvServers())
+            s->clearActionFaults();
+        click(item("tryAgainButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
+    }
+
+    void addingAUserOpensTheFormWithBack()
+    {
+        m_root->app().signOut(true, false);
+        QTRY_COMPARE(shownRoute(), QString("login"));
+        QVERIFY(item("backButton")->isVisible());
+        atMinimumSize("login-small");
+        click(item("backButton"));
+        QTRY_COMPARE(shownRoute(), QString("accounts"));
     }
 };
 

@@ -6,7 +6,6 @@
 // With a third folder it also writes the intro's pieces there.
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -139,21 +138,19 @@ struct Piece
 bool writePieces(const QString &outDir, const QString &family)
 {
     constexpr double dx = (kCanvasW - 785.0) / 2, dy = (kCanvasH - 496.0) / 2;
-    // The word splits between its letters: where each piece's share ends.
-    const QFontMetricsF fm(wordFont(family));
-    const QString word = QStringLiteral("Lumora");
-    const double wordLeft = (kCanvasW - fm.horizontalAdvance(word)) / 2;
-    auto edge = [&](int letters) { return wordLeft + fm.horizontalAdvance(word.left(letters)); };
+    // The word is cut into four pieces where the pieces' rectangles overlap, so
+    // that together they give the logo's word exactly.
+    const double cut1 = 211, cut2 = 361, cut3 = 574;
     const double outer = 269, inner = 528.5;
     const Piece pieces[] = {
         {"piece_g1", 132.5, 145, 265, 290, Orbit, 0, outer},
         {"piece_g2", 393.5, 157, 261, 266, Orbit | Disc, outer, inner},
         {"piece_g3", 654, 145, 262, 290, Orbit, inner, kCanvasW},
         {"piece_play", 393.5, 151.5, 133, 133, Play, 0, kCanvasW},
-        {"piece_w1", 113, 396, 212, 200, Word, 0, edge(1)},
-        {"piece_w2", 279.5, 396, 171, 200, Word, edge(1), edge(2)},
-        {"piece_w3", 460.5, 396, 225, 200, Word, edge(2), edge(4)},
-        {"piece_w4", 672.5, 396, 215, 200, Word, edge(4), kCanvasW},
+        {"piece_w1", 113, 396, 212, 200, Word, 0, cut1},
+        {"piece_w2", 279.5, 396, 171, 200, Word, cut1, cut2},
+        {"piece_w3", 460.5, 396, 225, 200, Word, cut2, cut3},
+        {"piece_w4", 672.5, 396, 215, 200, Word, cut3, kCanvasW},
     };
     constexpr double scale = 2; // drawn at twice the canvas size, for large windows
     for (const Piece &piece : pieces) {

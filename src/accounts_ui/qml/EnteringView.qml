@@ -61,6 +61,7 @@ Item {
             }
             GhostButton {
                 objectName: "enteringBackButton"
+                anchors.verticalCenter: parent.verticalCenter
                 text: lang.tr["acc.back"]
                 onClicked: view.model.back()
             }

@@ -99,12 +99,25 @@ Rectangle {
             objectName: "rememberSwitch"
             checked: card.model.remember
             onToggled: card.model.remember = checked
-            palette.highlight: Theme.primary
-            palette.button: Theme.soft
-            palette.mid: Theme.line
-            palette.midlight: Theme.line
+            padding: 0
             spacing: 10
-            leftPadding: 0
+            indicator: Rectangle {
+                x: rememberSwitch.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 24
+                radius: 12
+                color: rememberSwitch.checked ? Theme.primary : Theme.line
+                Rectangle {
+                    x: rememberSwitch.checked ? parent.width - width - 2 : 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    radius: 10
+                    color: "white"
+                    Behavior on x { NumberAnimation { duration: 120 } }
+                }
+            }
             contentItem: Text {
                 leftPadding: rememberSwitch.indicator.width + rememberSwitch.spacing
                 text: lang.tr["login.remember"]

@@ -75,75 +75,83 @@ Item {
                 width: view.logoW
                 height: view.logoH
 
-                // The pulse ring around the play mark.
-                Rectangle {
-                    readonly property real lift: 0.2 * view.logoH * view.script.playLift
-                    width: 133 * view.k
-                    height: width
-                    radius: width / 2
-                    x: 393.5 * view.k - width / 2
-                    y: 151.5 * view.k - height / 2 + lift
-                    color: "transparent"
-                    border.color: Theme.primary
-                    border.width: 3
-                    scale: view.script.pulse ? 4 : 0.6
-                    opacity: view.script.pulse ? 0 : view.script.playScale > 0 ? 0.7 : 0
-                    Behavior on scale { NumberAnimation { duration: 1000; easing.type: Easing.OutQuad } }
-                    Behavior on opacity { NumberAnimation { duration: view.script.pulse ? 1000 : 450; easing.type: Easing.OutQuad } }
-                    Behavior on lift { Spring { response: 0.6; damping: 0.75 } }
-                }
+                // The assembled logo; it is also where the light shows.
+                Item {
+                    id: pieces
+                    anchors.fill: parent
+                    // The pulse ring around the play mark.
+                    Rectangle {
+                        property real lift: 0.2 * view.logoH * view.script.playLift
+                        width: 133 * view.k
+                        height: width
+                        radius: width / 2
+                        x: 393.5 * view.k - width / 2
+                        y: 151.5 * view.k - height / 2 + lift
+                        color: "transparent"
+                        border.color: Theme.primary
+                        border.width: 3
+                        scale: view.script.pulse ? 4 : 0.6
+                        opacity: view.script.pulse ? 0 : view.script.playScale > 0 ? 0.7 : 0
+                        Behavior on scale { NumberAnimation { duration: 1000; easing.type: Easing.OutQuad } }
+                        Behavior on opacity { NumberAnimation { duration: view.script.pulse ? 1000 : 450; easing.type: Easing.OutQuad } }
+                        Behavior on lift { Spring { response: 0.6; damping: 0.75 } }
+                    }
 
-                Piece {
-                    piece: "piece_g1"; cx: 132.5; cy: 145; w: 265; h: 290
-                    property real slide: 1 - view.script.sides
-                    transform: Translate { x: -1.8 * slide * 265 * view.k }
-                    opacity: view.script.sides
-                    Behavior on slide { Spring { response: 0.5; damping: 0.7 } }
-                    Behavior on opacity { Spring { response: 0.5; damping: 0.7; easing.type: Easing.OutQuad } }
-                }
-                Piece {
-                    piece: "piece_g3"; cx: 654; cy: 145; w: 262; h: 290
-                    property real slide: 1 - view.script.sides
-                    transform: Translate { x: 1.8 * slide * 262 * view.k }
-                    opacity: view.script.sides
-                    Behavior on slide { Spring { response: 0.5; damping: 0.7 } }
-                    Behavior on opacity { Spring { response: 0.5; damping: 0.7; easing.type: Easing.OutQuad } }
-                }
-                Piece {
-                    piece: "piece_g2"; cx: 393.5; cy: 157; w: 261; h: 266
-                    property real grow: view.script.ring
-                    scale: 0.3 + 0.7 * grow
-                    opacity: Math.min(grow, 1)
-                    Behavior on grow { Spring { response: 0.45; damping: 0.6 } }
-                }
-                Repeater {
-                    model: [
-                        { piece: "piece_w1", cx: 113, w: 212 },
-                        { piece: "piece_w2", cx: 279.5, w: 171 },
-                        { piece: "piece_w3", cx: 460.5, w: 225 },
-                        { piece: "piece_w4", cx: 672.5, w: 215 }
-                    ]
                     Piece {
-                        required property var modelData
-                        required property int index
-                        piece: modelData.piece; cx: modelData.cx; cy: 396; w: modelData.w; h: 200
-                        property real grow: view.script.letters[index]
-                        scale: Math.max(grow, 0)
-                        opacity: Math.min(1.5 * grow, 1)
-                        Behavior on grow { Spring { response: 0.35; damping: 0.5 } }
+                        id: g1
+                        piece: "piece_g1"; cx: 132.5; cy: 145; w: 265; h: 290
+                        property real slide: 1 - view.script.sides
+                        transform: Translate { x: -1.8 * g1.slide * 265 * view.k }
+                        opacity: view.script.sides
+                        Behavior on slide { Spring { response: 0.5; damping: 0.7 } }
+                        Behavior on opacity { Spring { response: 0.5; damping: 0.7; easing.type: Easing.OutQuad } }
+                    }
+                    Piece {
+                        id: g3
+                        piece: "piece_g3"; cx: 654; cy: 145; w: 262; h: 290
+                        property real slide: 1 - view.script.sides
+                        transform: Translate { x: 1.8 * g3.slide * 262 * view.k }
+                        opacity: view.script.sides
+                        Behavior on slide { Spring { response: 0.5; damping: 0.7 } }
+                        Behavior on opacity { Spring { response: 0.5; damping: 0.7; easing.type: Easing.OutQuad } }
+                    }
+                    Piece {
+                        piece: "piece_g2"; cx: 393.5; cy: 157; w: 261; h: 266
+                        property real grow: view.script.ring
+                        scale: 0.3 + 0.7 * grow
+                        opacity: Math.min(grow, 1)
+                        Behavior on grow { Spring { response: 0.45; damping: 0.6 } }
+                    }
+                    Repeater {
+                        model: [
+                            { piece: "piece_w1", cx: 113, w: 212 },
+                            { piece: "piece_w2", cx: 279.5, w: 171 },
+                            { piece: "piece_w3", cx: 460.5, w: 225 },
+                            { piece: "piece_w4", cx: 672.5, w: 215 }
+                        ]
+                        Piece {
+                            required property var modelData
+                            required property int index
+                            piece: modelData.piece; cx: modelData.cx; cy: 396; w: modelData.w; h: 200
+                            property real grow: view.script.letters[index]
+                            scale: Math.max(grow, 0)
+                            opacity: Math.min(1.5 * grow, 1)
+                            Behavior on grow { Spring { response: 0.35; damping: 0.5 } }
+                        }
+                    }
+                    Piece {
+                        id: playPiece
+                        piece: "piece_play"; cx: 393.5; cy: 151.5; w: 133; h: 133
+                        property real pop: view.script.playScale
+                        property real lift: view.script.playLift
+                        scale: pop * (1 + 0.9 * lift)
+                        transform: Translate { y: 0.2 * view.logoH * playPiece.lift }
+                        Behavior on pop { Spring { response: 0.45; damping: 0.55 } }
+                        Behavior on lift { Spring { response: 0.6; damping: 0.75 } }
                     }
                 }
-                Piece {
-                    piece: "piece_play"; cx: 393.5; cy: 151.5; w: 133; h: 133
-                    property real pop: view.script.playScale
-                    property real lift: view.script.playLift
-                    scale: pop * (1 + 0.9 * lift)
-                    transform: Translate { y: 0.2 * view.logoH * lift }
-                    Behavior on pop { Spring { response: 0.45; damping: 0.55 } }
-                    Behavior on lift { Spring { response: 0.6; damping: 0.75 } }
-                }
 
-                // The light: a band crossing the logo, seen only where the logo has pixels.
+                // The light: a band crossing the logo, seen only where the pieces have pixels.
                 Item {
                     id: sweep
                     anchors.fill: parent
@@ -162,25 +170,11 @@ Item {
                         }
                     }
                 }
-                Image {
-                    id: mask
-                    // The logo's canvas is 5 units wider on each side than the pieces'.
-                    x: -5 * view.k
-                    y: -5 * view.k
-                    width: 795 * view.k
-                    height: 506 * view.k
-                    source: "qrc:/Lumora/assets/logo/Logo400.png"
-                    visible: false
-                }
                 OpacityMask {
                     anchors.fill: parent
                     visible: sweep.shine > -1.2 && sweep.shine < 1.2
                     source: sweep
-                    maskSource: ShaderEffectSource {
-                        sourceItem: mask
-                        sourceRect: Qt.rect(5 * view.k, 5 * view.k, view.logoW, view.logoH)
-                        hideSource: true
-                    }
+                    maskSource: pieces
                 }
             }
 

@@ -24,6 +24,9 @@ Item {
     }
 
     function show() {
+        // The key's first value and the completion both ask for the first screen: build it once.
+        if (current && current.routeKey === key)
+            return
         const old = current
         current = hostComponent.createObject(stack, { screen: componentFor(app.routeName), routeKey: key })
         current.opacity = 1
