@@ -47,6 +47,8 @@ class AppState : public QObject
     Q_PROPERTY(QString waNumber READ waNumber NOTIFY configChanged)
     Q_PROPERTY(QString waPretty READ waPretty NOTIFY configChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    // The operator's web address shown under the logos (a build setting).
+    Q_PROPERTY(QString webAddress READ webAddress CONSTANT)
     // The notices of the sign-in and accounts screens, and the messages after sign-in
     // (maps with the message's JSON keys), with the ids already shown, read or deleted.
     Q_PROPERTY(QVariantList beforeMessages READ beforeForQml NOTIFY messagesChanged)
@@ -151,6 +153,7 @@ public:
     Q_INVOKABLE void clearMessageIds(const QVariantList &ids);
 
     QString appVersion() const { return m_app.appVersion; }
+    QString webAddress() const { return m_app.webAddress; }
 
 signals:
     void routeChanged();

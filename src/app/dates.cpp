@@ -79,3 +79,30 @@ QString agoText(const std::optional<QDateTime> &date, const QDateTime &now)
 {
     return agoText(date.value_or(QDateTime()), now);
 }
+
+QString clockTimeText(const QDateTime &now)
+{
+    if (missing(now))
+        return Dash;
+    return QLocale::c().toString(now.toLocalTime(), QStringLiteral("HH:mm"));
+}
+
+QString clockDateText(const QDateTime &now, bool english)
+{
+    if (missing(now))
+        return Dash;
+    const QString pattern = english ? QStringLiteral("ddd, MMM d") : QStringLiteral("ddd d MMM");
+    QString text = localeFor(english).toString(now.toLocalTime(), pattern);
+    // First letter of each word upper case; the rest as the locale writes it.
+    bool wordStart = true;
+    for (QChar &c : text) {
+        if (c.isLetter()) {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        } else if (c.isSpace()) {
+            wordStart = true;
+        }
+    }
+    return text;
+}

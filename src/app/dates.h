@@ -27,3 +27,8 @@ QString lumDateTime(const std::optional<QDateTime> &date);
 QString agoText(const QDateTime &date, const QDateTime &now, bool english);
 QString agoText(const QDateTime &date, const QDateTime &now);
 QString agoText(const std::optional<QDateTime> &date, const QDateTime &now);
+
+// The clocks' two lines, in the system's time zone: the time "HH:mm", and the
+// date with every word capitalised: English "Wed, Dec 16", Spanish "Mié 16 Dic".
+QString clockTimeText(const QDateTime &now);
+QString clockDateText(const QDateTime &now, bool english);

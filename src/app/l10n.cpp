@@ -2,7 +2,6 @@
 
 #include "appconfig.h"
 
-#include <QUrl>
 #include <atomic>
 
 namespace {
@@ -300,24 +299,14 @@ const Row Rows[] = {
      "Try restarting the router or ask your internet provider."},
 };
 
-// The operator's site, shown after "or renew at": the panel's host (with its
-// port when the build names one).
-QString operatorWebAddress()
-{
-    const QUrl url(AppConfig::fromBuild().panelBase);
-    QString host = url.host();
-    if (url.port() != -1)
-        host += QLatin1Char(':') + QString::number(url.port());
-    return host;
-}
-
 QHash<QString, L10n::Texts> build()
 {
     QHash<QString, L10n::Texts> table;
     table.reserve(int(std::size(Rows)));
     for (const Row &r : Rows)
         table.insert(QString::fromLatin1(r.key), {QString::fromUtf8(r.es), QString::fromUtf8(r.en)});
-    const QString web = operatorWebAddress();
+    // The operator's site, shown after "or renew at".
+    const QString web = AppConfig::fromBuild().webAddress;
     if (!web.isEmpty()) {
         L10n::Texts &w = table[QStringLiteral("acct.web")];
         w.es += QLatin1Char(' ') + web;

@@ -84,3 +84,13 @@ QString Lang::ago(const QVariant &date) const
 {
     return agoText(toDate(date), m_clock->now(), english());
 }
+
+QString Lang::clockTime() const
+{
+    return clockTimeText(m_clock->now());
+}
+
+QString Lang::clockDate() const
+{
+    return clockDateText(m_clock->now(), english());
+}

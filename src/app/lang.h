@@ -56,6 +56,11 @@ public:
     Q_INVOKABLE QString dateTime(const QVariant &date) const;
     // The age of `date` at the clock's current time.
     Q_INVOKABLE QString ago(const QVariant &date) const;
+    // The clocks' lines at the clock's current time (see clockTimeText/clockDateText).
+    Q_INVOKABLE QString clockTime() const;
+    Q_INVOKABLE QString clockDate() const;
+
+    Clock *clock() const { return m_clock; }
 
 signals:
     void codeChanged();

@@ -15,6 +15,7 @@ AppConfig AppConfig::fromBuild()
     c.vaultLabel = QStringLiteral(LUMORA_BUILD_VAULT_LABEL);
     c.vaultFallback = QStringLiteral(LUMORA_BUILD_VAULT_FALLBACK);
     c.appVersion = QStringLiteral(LUMORA_BUILD_VERSION);
+    c.webAddress = QStringLiteral(LUMORA_BUILD_WEB_ADDRESS);
     if (c.appVersion.isEmpty())
         c.appVersion = QStringLiteral("0");
     return c;

@@ -17,6 +17,9 @@ struct AppConfig
     QString vaultLabel;     // 17 characters ending with '|'
     QString vaultFallback;  // 11 characters, word-word
     QString appVersion;     // "0" when the build names none
+    // The operator's site as shown to users (under the logos, in the renewal
+    // hint): one text for every screen.
+    QString webAddress;
 
     static AppConfig fromBuild();
     // The build's settings with the panel moved to another base address.

@@ -30,7 +30,8 @@ AppRoot::AppRoot(AppRootOptions options)
       m_prefs(m_options.prefsPath),
       m_vault(m_options.vaultPath, m_options.app.vaultLabel, m_options.app.vaultFallback, m_options.machineId,
               m_options.clock),
-      m_keychain(m_vault, m_legacy)
+      m_keychain(m_vault, m_legacy),
+      m_imageFactory(m_options.imageCacheDir)
 {
     Clock *clock = m_options.clock;
     m_accounts = std::make_unique<AccountStore>(m_prefs, m_vault, m_legacy, m_options.dataDir, clock);
@@ -61,4 +62,5 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("remote"), m_remote.get());
     ctx->setContextProperty(QStringLiteral("accounts"), m_accounts.get());
     ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
+    engine->setNetworkAccessManagerFactory(&m_imageFactory);
 }

@@ -11,6 +11,7 @@
 #include "panelapi.h"
 #include "prefs.h"
 #include "remoteconfig.h"
+#include "remoteimages.h"
 #include "viewmodels.h"
 #include "xtreamsession.h"
 
@@ -33,6 +34,7 @@ struct AppRootOptions
     LegacySecretStore *legacy = nullptr; // not owned; null: the desktop's secret store
     Clock *clock = Clock::system();
     QStringList preferredLanguages;      // empty: the system's
+    QString imageCacheDir;               // empty: the platform's cache folder + "/images"
 
     static AppRootOptions fromSystem();
 };
@@ -44,7 +46,8 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, and the view-model factory viewModels.
+    // library, remote, accounts, and the view-model factory viewModels; and
+    // gives the engine the network managers its pictures load with.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -58,6 +61,7 @@ public:
     Library &library() { return *m_library; }
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
+    ViewModels &viewModels() { return *m_viewModels; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
@@ -80,4 +84,5 @@ private:
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<ViewModels> m_viewModels;
+    ImageNetworkFactory m_imageFactory;
 };

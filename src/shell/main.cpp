@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)

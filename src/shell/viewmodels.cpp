@@ -7,6 +7,9 @@
 #include "introscript.h"
 #include "scheduler.h"
 #include "loginmodel.h"
+#include "promolistmodel.h"
+#include "postergridmodel.h"
+#include "sectionmodel.h"
 
 #include <QQmlEngine>
 
@@ -56,4 +59,21 @@ QObject *ViewModels::makeHome(QObject *owner)
     return owned(new HomeModel(m_root.app(), m_root.content(), m_root.lang(), m_root.remote(), m_root.prefs(),
                                *m_root.options().clock),
                  owner);
+}
+
+QObject *ViewModels::makePromos()
+{
+    return toQml(new PromoListModel(&m_root.remote(), m_root.options().clock));
+}
+
+QObject *ViewModels::makeSectionModel(const QString &section)
+{
+    const Section s = sectionFromName(section).value_or(Section::Movies);
+    return toQml(new SectionModel(s, {&m_root.content(), &m_root.library(), &m_root.prefs(), &m_root.lang(),
+                                      &m_sectionIndexes}));
+}
+
+QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
+{
+    return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sectionindex.h"
+
 #include <QObject>
 
 class AppRoot;
@@ -24,6 +26,17 @@ public:
     Q_INVOKABLE QObject *makeIntro(QObject *owner);
     Q_INVOKABLE QObject *makeHome(QObject *owner);
 
+    // The operator's promotions in force, for the carousels (PromoListModel).
+    Q_INVOKABLE QObject *makePromos();
+
+    // The model of one section screen ("live", "movies" or "series").
+    Q_INVOKABLE QObject *makeSectionModel(const QString &section);
+    // The poster cells of a section model, for PosterGrid.
+    Q_INVOKABLE QObject *makePosterGridModel(QObject *sectionModel);
+
+    // The sections' prepared search and sort indexes, shared by their screens.
+    SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
@@ -31,4 +44,5 @@ private:
     static QObject *owned(QObject *viewModel, QObject *owner);
 
     AppRoot &m_root;
+    SectionIndexCache m_sectionIndexes;
 };

@@ -1,3 +1,4 @@
+#include "appconfig.h"
 #include "l10n.h"
 #include "lang.h"
 #include "prefs.h"
@@ -101,9 +102,12 @@ private slots:
             const QString word = L10n::text("sp.v.ok", en).section(' ', 0, 0);
             QVERIFY(L10n::text("sp.tip.ok", en).contains('"' + word + '"'));
         }
-        // "or renew at" is followed by the operator's address.
-        QVERIFY(L10n::text("acct.web", false).startsWith("o renová en "));
-        QVERIFY(L10n::text("acct.web", true).size() > QString("or renew at ").size());
+        // "or renew at" is followed by the operator's address, the build's one
+        // text (by default the panel's host and port).
+        const QString web = AppConfig::fromBuild().webAddress;
+        QCOMPARE(web, QUrl(AppConfig::fromBuild().panelBase).authority().toLower());
+        QCOMPARE(L10n::text("acct.web", false), "o renová en " + web);
+        QCOMPARE(L10n::text("acct.web", true), "or renew at " + web);
     }
 
     void placeholdersAreFilledAsPlainText()

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)

@@ -1,9 +1,11 @@
 // Draws the Lumora logo: a glowing disc with a play mark, circled by a gold
 // orbit, above the word "Lumora". Everything is drawn on a 795 x 506 canvas
 // and scaled, so every asset keeps that proportion.
+// Beside it, the three section pictures of the home tiles (icon_live,
+// icon_movies, icon_series) in the same violet and gold, 256 x 256.
 //
-// usage: lumora-logo <output folder> <font file> [<intro pieces folder>]
-// With a third folder it also writes the intro's pieces there.
+// usage: lumora-logo <logo folder> <font file> <section pictures folder> <intro pieces folder>
+// The intro's pieces are the logo's shapes cut into the intro's frames.
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -174,13 +176,129 @@ bool writePieces(const QString &outDir, const QString &family)
     return true;
 }
 
+
+// A violet tile lit from the upper left, the ground of every section picture.
+void drawSectionGround(QPainter &p, double size)
+{
+    const QRectF box(size * 0.06, size * 0.06, size * 0.88, size * 0.88);
+    QRadialGradient glow(box.topLeft() + QPointF(box.width() * 0.3, box.height() * 0.25), box.width());
+    glow.setColorAt(0.0, QColor(167, 120, 250));
+    glow.setColorAt(0.5, QColor(124, 58, 237));
+    glow.setColorAt(1.0, QColor(58, 22, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawRoundedRect(box, size * 0.22, size * 0.22);
+}
+
+QPen goldPen(double width)
+{
+    QLinearGradient gold(QPointF(0, 0), QPointF(256, 256));
+    gold.setColorAt(0.0, QColor(255, 210, 122));
+    gold.setColorAt(1.0, QColor(255, 182, 30));
+    return QPen(QBrush(gold), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+const QColor kLight(245, 240, 255);
+
+// Live: a screen sending out waves.
+void drawLive(QPainter &p)
+{
+    drawSectionGround(p, 256);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(goldPen(12));
+    const QPointF c(128, 100);
+    for (double r : {34.0, 62.0}) {
+        const QRectF arc(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        p.drawArc(arc, -40 * 16, 80 * 16); // right
+        p.drawArc(arc, 140 * 16, 80 * 16); // left
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLight);
+    p.drawEllipse(c, 14, 14);
+    p.drawRoundedRect(QRectF(70, 140, 116, 68), 12, 12);
+    p.setBrush(QColor(124, 58, 237));
+    p.drawRoundedRect(QRectF(80, 150, 96, 48), 6, 6);
+    p.setBrush(QColor(255, 90, 90));
+    p.drawEllipse(QPointF(96, 166), 7, 7);
+}
+
+// Movies: a clapperboard.
+void drawMovies(QPainter &p)
+{
+    drawSectionGround(p, 256);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLight);
+    p.drawRoundedRect(QRectF(62, 112, 132, 86), 10, 10);
+    // The clapper, tilted open, with gold stripes.
+    p.save();
+    p.translate(62, 104);
+    p.rotate(-14);
+    p.setBrush(kLight);
+    p.drawRoundedRect(QRectF(0, -26, 134, 26), 6, 6);
+    p.setBrush(QColor(255, 182, 30));
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath stripe;
+        const double x = 12 + i * 32;
+        stripe.moveTo(x, 0);
+        stripe.lineTo(x + 14, -26);
+        stripe.lineTo(x + 28, -26);
+        stripe.lineTo(x + 14, 0);
+        stripe.closeSubpath();
+        p.drawPath(stripe);
+    }
+    p.restore();
+    p.setBrush(QColor(124, 58, 237));
+    const double s = 30;
+    p.drawPath(roundedTriangle(QPointF(116, 155 - s * 0.55), QPointF(116 + s, 155), QPointF(116, 155 + s * 0.55), 5));
+}
+
+// Series: stacked screens, the front one playing.
+void drawSeries(QPainter &p)
+{
+    drawSectionGround(p, 256);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(goldPen(10));
+    p.drawRoundedRect(QRectF(92, 64, 112, 76), 10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 210, 240));
+    p.drawRoundedRect(QRectF(72, 86, 120, 82), 10, 10);
+    p.setBrush(kLight);
+    p.drawRoundedRect(QRectF(52, 110, 128, 88), 12, 12);
+    p.setBrush(QColor(124, 58, 237));
+    const double s = 32;
+    const QPointF c(116, 154);
+    p.drawPath(roundedTriangle(c + QPointF(-s * 0.4, -s * 0.6), c + QPointF(s * 0.6, 0), c + QPointF(-s * 0.4, s * 0.6), 6));
+}
+
+bool writeSectionPictures(const QString &outDir)
+{
+    QDir().mkpath(outDir);
+    const std::pair<const char *, void (*)(QPainter &)> pictures[] = {
+        {"icon_live", drawLive}, {"icon_movies", drawMovies}, {"icon_series", drawSeries}};
+    for (const auto &[name, draw] : pictures) {
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        draw(p);
+        p.end();
+        const QString file = QDir(outDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        if (!image.save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: lumora-logo <output folder> <font file> [<intro pieces folder>]\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: lumora-logo <logo folder> <font file> <section pictures folder> "
+                             "<intro pieces folder>\n");
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
@@ -208,11 +326,9 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    if (argc == 4) {
-        const QString piecesDir = QString::fromLocal8Bit(argv[3]);
-        QDir().mkpath(piecesDir);
-        if (!writePieces(piecesDir, family))
-            return 1;
-    }
-    return 0;
+    const QString piecesDir = QString::fromLocal8Bit(argv[4]);
+    QDir().mkpath(piecesDir);
+    if (!writePieces(piecesDir, family))
+        return 1;
+    return writeSectionPictures(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }

@@ -66,6 +66,7 @@ IptvServer::IptvServer(QString id, QString name, QObject *parent)
 {
     m_accounts = defaultAccounts(m_number, QDateTime::currentSecsSinceEpoch());
     m_http.route(apiPath(), [this](const HttpRequest &req) { return handle(req); });
+    m_http.route(QStringLiteral("/images/"), [this](const HttpRequest &req) { return m_pictures.answer(req); });
     connect(&m_http, &HttpServer::requestReceived, this, &IptvServer::onRequest);
 }
 

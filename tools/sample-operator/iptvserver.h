@@ -2,6 +2,7 @@
 
 #include "httpserver.h"
 #include "iptvcatalog.h"
+#include "samplepictures.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -29,6 +30,8 @@ struct IptvAccount
 // the account check, the categories and lists of the three sections, the
 // short EPG and the movie and series details. The query is decoded the way
 // PHP does it ("+" is a blank), so a client must send "+" as %2B.
+//
+// It also serves the pictures its catalog names (/images/…, see SamplePictures).
 //
 // Wrong credentials get {"user_info":{"auth":0}} with status 200 for every
 // action, as many real servers answer; an account that is not usable
@@ -97,4 +100,5 @@ private:
     Clock *m_clock = nullptr;
     QHash<QString, HttpFault> m_actionFaults;
     bool m_chunkedLists = false;
+    SamplePictures m_pictures;
 };

@@ -17,6 +17,7 @@ SampleOperator::SampleOperator(SampleOperatorOptions options, QObject *parent)
     for (int i = 0; i < m_options.iptvServers; ++i)
         m_iptv << new IptvServer(QStringLiteral("s%1").arg(i + 1),
                                  QStringLiteral("Sample Server %1").arg(i + 1), this);
+    m_panel.route(QStringLiteral("/promo/"), [this](const HttpRequest &req) { return m_pictures.answer(req); });
     m_panel.route(configPath(), [this](const HttpRequest &) {
         return HttpResponse::text(configFile());
     });

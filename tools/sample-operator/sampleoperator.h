@@ -3,6 +3,7 @@
 #include "httpserver.h"
 #include "iptvserver.h"
 #include "panelendpoints.h"
+#include "samplepictures.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -52,4 +53,5 @@ private:
     QList<IptvServer *> m_iptv;
     QJsonObject m_config;
     QByteArray m_plaintext;
+    SamplePictures m_pictures;
 };

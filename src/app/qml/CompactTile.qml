@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// A section's tile on the landscape home screen: the upper area opens the
+// section; the strip under it downloads or updates the catalog and shows the
+// download's percentage or the catalog's age (gold past two days).
+Item {
+    id: tile
+    property string section
+    // The height the host plans for the tile: it sizes the picture and the name.
+    property real plannedHeight: height
+    property bool showHint: false
+    signal open()
+
+    readonly property QtObject contentStore: content
+    readonly property QtObject language: lang
+    readonly property color groundOff: Qt.rgba(23 / 255, 13 / 255, 38 / 255, 1)
+    readonly property color borderOff: Qt.rgba(46 / 255, 33 / 255, 71 / 255, 1)
+    readonly property color nameOff: Qt.rgba(141 / 255, 128 / 255, 168 / 255, 1)
+    readonly property real pictureSize: Math.min(110, Math.max(30, (plannedHeight - 46) * 0.42))
+    readonly property real nameSize: Math.min(26, (pictureSize - 36) / 6 + 16)
+    property real fill: ts.fill
+    Behavior on fill { NumberAnimation { duration: 120; easing.type: Easing.Linear } }
+
+    implicitWidth: 260
+    implicitHeight: 200
+
+    SectionTileState {
+        id: ts
+        objectName: "tileState"
+        content: tile.contentStore
+        lang: tile.language
+        section: tile.section
+    }
+
+    Rectangle {
+        id: ground
+        anchors.fill: parent
+        radius: 16
+        color: ts.ready ? Theme.cardOn : tile.groundOff
+        clip: true
+
+        // The open area.
+        Item {
+            id: upper
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: strip.top }
+            // The progress rising from the bottom with a gold edge.
+            Item {
+                visible: ts.busy
+                anchors.fill: parent
+                Rectangle {
+                    id: rise
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: tile.fill * upper.height
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+                }
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; bottom: rise.top }
+                    height: 2
+                    color: Theme.gold
+                }
+            }
+            Row {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 16)
+                spacing: 10
+                SectionPicture {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: tile.pictureSize; height: tile.pictureSize
+                    section: tile.section
+                    lit: ts.ready || ts.busy
+                    dimLightness: 0
+                    dimOpacity: 0.45
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.parent.width - 16 - tile.pictureSize - 10)
+                    text: lang.tr["home." + tile.section] || ""
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: tile.nameSize
+                    font.weight: Font.Bold
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.floor(tile.nameSize * 0.7)
+                    elide: Text.ElideRight
+                    color: ts.ready ? "white" : tile.nameOff
+                }
+            }
+            MouseArea {
+                objectName: "tileOpen"
+                anchors.fill: parent
+                onClicked: tile.open()
+            }
+        }
+
+        // The strip.
+        Button {
+            id: strip
+            objectName: "tileStrip"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 46
+            enabled: !ts.busy
+            hoverEnabled: false
+            onClicked: tile.contentStore.download(tile.section)
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    BusyIndicator {
+                        visible: ts.busy
+                        running: visible
+                        width: 18; height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Icon {
+                        visible: !ts.busy
+                        name: ts.has ? "arrow.clockwise" : "arrow.down.to.line"
+                        size: 14
+                        color: stripText.color
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        id: stripText
+                        objectName: "stripText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: ts.busy ? lang.tr["home.downloading"] + " " + ts.percent + "%"
+                                      : (ts.has ? lang.tr["home.update"] : lang.tr["home.download"])
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: ts.busy ? Theme.muted : (ts.has ? Theme.soft : "white")
+                    }
+                    Text {
+                        objectName: "stripAge"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !ts.busy && ts.ageText !== ""
+                        text: "\u00b7 " + ts.ageText
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: ts.ageGold ? Theme.gold : Theme.muted
+                    }
+                }
+            }
+            // Rounded at the bottom like the tile, square at the top.
+            background: Item {
+                readonly property color fillColor: ts.busy ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.7)
+                                   : (ts.has ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.55) : Theme.primary)
+                Rectangle { anchors.fill: parent; radius: 16; color: parent.fillColor }
+                Rectangle { width: parent.width; height: 16; color: parent.fillColor }
+            }
+        }
+    }
+    // The border over the clipped content.
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: "transparent"
+        border.width: ts.ready ? 2 : 1
+        border.color: ts.ready ? Theme.primary : tile.borderOff
+    }
+
+    Rectangle {
+        objectName: "tileHint"
+        visible: tile.showHint && !ts.ready && !ts.busy
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 4 }
+        width: hint.implicitWidth + 16
+        height: hint.implicitHeight + 4
+        radius: height / 2
+        color: Theme.gold
+        Text {
+            id: hint
+            anchors.centerIn: parent
+            text: lang.tr["home.needDownload"]
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            color: "black"
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The operator's promotions, one picture at a time: with two or more, the
+// next one fades in every 5 s and on a click, with page dots; with none, a
+// short note. `promos` is a promotion list (viewModels.makePromos()); the
+// host gives the carousel its size.
+Item {
+    id: carousel
+    property var promos: null
+    readonly property int count: promos ? promos.count : 0
+
+    CarouselState {
+        id: cs
+        objectName: "carouselState"
+        count: carousel.count
+    }
+
+    Timer {
+        interval: 5000
+        repeat: true
+        running: cs.rotates && carousel.visible
+        onTriggered: cs.tick()
+    }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 20
+        color: Theme.card
+    }
+
+    // The empty note.
+    Column {
+        visible: carousel.count === 0
+        anchors.centerIn: parent
+        width: parent.width - 32
+        spacing: 8
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "sparkles"
+            size: 30
+            color: Theme.gold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: lang.tr["home.promoEmpty"]
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.muted
+        }
+    }
+
+    // The pictures, cross-fading; clipped to the rounded frame.
+    Item {
+        id: pictures
+        anchors.fill: parent
+        visible: carousel.count > 0
+        layer.enabled: visible
+        layer.effect: RoundedMask { radius: 20 }
+        Repeater {
+            model: carousel.promos
+            delegate: Item {
+                id: slide
+                required property int index
+                required property url image
+                anchors.fill: parent
+                readonly property bool current: index === cs.shown
+                opacity: current ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    source: slide.visible ? slide.image : ""
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: true
+                    sourceSize.width: Math.ceil(carousel.width)
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: picture.status !== Image.Ready
+                    running: visible && slide.current
+                }
+            }
+        }
+    }
+
+    // The page dots.
+    Row {
+        objectName: "promoDots"
+        visible: cs.rotates
+        anchors { bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; bottomMargin: 10 }
+        spacing: 6
+        Repeater {
+            model: carousel.count
+            Rectangle {
+                required property int index
+                width: index === cs.index ? 18 : 7
+                height: 7
+                radius: 3.5
+                color: index === cs.index ? "white" : Qt.rgba(1, 1, 1, 0.4)
+                Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 20
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.line2
+    }
+
+    MouseArea {
+        objectName: "promoClick"
+        anchors.fill: parent
+        onClicked: cs.click()
+    }
+}

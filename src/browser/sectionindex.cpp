@@ -1,0 +1,320 @@
+#include "sectionindex.h"
+
+#include "textfold.h"
+
+#include <QCollator>
+#include <QtConcurrent>
+#include <algorithm>
+#include <numeric>
+
+CatSel CatSel::fromText(const QString &text)
+{
+    if (text == QLatin1String("favs"))
+        return favs();
+    if (text == QLatin1String("cont"))
+        return cont();
+    if (text.startsWith(QLatin1String("c:")))
+        return cat(text.mid(2));
+    return all();
+}
+
+QString CatSel::text() const
+{
+    switch (kind) {
+    case Cat: return QStringLiteral("c:") + id;
+    case Favs: return QStringLiteral("favs");
+    case Cont: return QStringLiteral("cont");
+    case All: break;
+    }
+    return QStringLiteral("all");
+}
+
+QString sortModeName(SortMode mode)
+{
+    switch (mode) {
+    case SortMode::Original: return QStringLiteral("original");
+    case SortMode::Az: return QStringLiteral("az");
+    case SortMode::Za: return QStringLiteral("za");
+    case SortMode::Recent: return QStringLiteral("recent");
+    case SortMode::Rating: return QStringLiteral("rating");
+    }
+    return QStringLiteral("original");
+}
+
+std::optional<SortMode> sortModeFromName(const QString &name)
+{
+    for (SortMode m : {SortMode::Original, SortMode::Az, SortMode::Za, SortMode::Recent, SortMode::Rating})
+        if (sortModeName(m) == name)
+            return m;
+    return std::nullopt;
+}
+
+QList<SortMode> sortOptions(Section section)
+{
+    if (section == Section::Live)
+        return {SortMode::Original, SortMode::Az, SortMode::Za};
+    return {SortMode::Recent, SortMode::Az, SortMode::Za, SortMode::Rating, SortMode::Original};
+}
+
+// ---- the prepared index -------------------------------------------------------
+
+namespace {
+
+// Positions 0..n-1 stably sorted by `key` ascending.
+template <typename Key>
+std::vector<int> stableOrder(qsizetype n, Key key)
+{
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    return order;
+}
+
+template <typename Item, typename NameOf, typename Extra>
+void fillIndex(const QList<Item> &items, NameOf nameOf, const QLocale &locale, QString &folded,
+               std::vector<quint32> &offsets, std::vector<int> &asc, std::vector<int> &desc, Extra extra)
+{
+    const qsizetype n = items.size();
+    offsets.assign(size_t(n) + 1, 0);
+    qsizetype total = 0;
+    for (const Item &it : items)
+        total += nameOf(it).size();
+    folded.reserve(total);
+    for (qsizetype i = 0; i < n; ++i) {
+        folded += fold(nameOf(items[i]));
+        offsets[size_t(i) + 1] = quint32(folded.size());
+    }
+    folded.squeeze();
+
+    // Names in collation order through sort keys; equal names share a rank,
+    // from which both name orders follow with ties in catalog order.
+    QCollator collator(SectionIndex::collationLocale(locale));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> rank(static_cast<size_t>(n), 0);
+    {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(n));
+        for (const Item &it : items)
+            keys.push_back(collator.sortKey(nameOf(it)));
+        asc.resize(size_t(n));
+        std::iota(asc.begin(), asc.end(), 0);
+        std::stable_sort(asc.begin(), asc.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        int r = 0;
+        for (qsizetype k = 1; k < n; ++k) {
+            if (keys[size_t(asc[size_t(k - 1)])].compare(keys[size_t(asc[size_t(k)])]) != 0)
+                ++r;
+            rank[size_t(asc[size_t(k)])] = r;
+        }
+    }
+    desc.resize(size_t(n));
+    std::iota(desc.begin(), desc.end(), 0);
+    std::stable_sort(desc.begin(), desc.end(), [&](int a, int b) { return rank[size_t(a)] > rank[size_t(b)]; });
+    extra();
+}
+
+QString channelName(const LiveChannel &c) { return c.name; }
+QString movieName(const VodItem &m) { return m.name; }
+QString seriesName(const SeriesItem &s) { return s.name; }
+
+} // namespace
+
+QLocale SectionIndex::collationLocale(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+SectionIndexPtr SectionIndex::build(Section section, const SectionCatalog &catalog, const QLocale &locale)
+{
+    auto idx = std::make_shared<SectionIndex>();
+    idx->m_section = section;
+    switch (section) {
+    case Section::Live: {
+        const auto &items = catalog.live;
+        fillIndex(items, channelName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+            idx->m_number = stableOrder(items.size(), [&](int i) { return items[i].num; });
+        });
+        break;
+    }
+    case Section::Movies: {
+        const auto &items = catalog.movies;
+        fillIndex(items, movieName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+            idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added; });
+            std::vector<double> r(static_cast<size_t>(items.size()));
+            for (qsizetype i = 0; i < items.size(); ++i)
+                r[size_t(i)] = ratingValue(items[i].rating);
+            idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
+        });
+        break;
+    }
+    case Section::Series: {
+        const auto &items = catalog.series;
+        fillIndex(items, seriesName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+            idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added.value_or(0); });
+            std::vector<double> r(static_cast<size_t>(items.size()));
+            for (qsizetype i = 0; i < items.size(); ++i)
+                r[size_t(i)] = ratingValue(items[i].rating);
+            idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
+        });
+        break;
+    }
+    }
+    return idx;
+}
+
+qsizetype SectionIndex::memoryBytes() const
+{
+    auto bytes = [](const std::vector<int> &v) { return qsizetype(v.capacity() * sizeof(int)); };
+    return m_folded.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_offsets.capacity() * sizeof(quint32))
+           + bytes(m_nameAsc) + bytes(m_nameDesc) + bytes(m_recent) + bytes(m_rating) + bytes(m_number);
+}
+
+// ---- the pass -------------------------------------------------------------------
+
+namespace {
+
+template <typename Item>
+std::vector<int> passOver(const QList<Item> &items, const SectionPassInput &in, const SectionIndex &index)
+{
+    const qsizetype n = items.size();
+    std::vector<char> keep(static_cast<size_t>(n), 0);
+    bool anyNumbered = false;
+    if (!in.foldedQuery.isEmpty()) {
+        for (qsizetype i = 0; i < n; ++i)
+            keep[size_t(i)] = index.folded(i).contains(in.foldedQuery);
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const Item &it = items[i];
+            bool k = true;
+            switch (in.sel.kind) {
+            case CatSel::All: break;
+            case CatSel::Favs: k = in.favIds.contains(it.id); break;
+            case CatSel::Cont: k = in.progressIds.contains(it.id); break;
+            case CatSel::Cat: k = it.categoryId == in.sel.id; break;
+            }
+            keep[size_t(i)] = k;
+        }
+    }
+    if constexpr (std::is_same_v<Item, LiveChannel>) {
+        for (qsizetype i = 0; i < n && !anyNumbered; ++i)
+            anyNumbered = keep[size_t(i)] && items[i].num > 0;
+    }
+
+    const std::vector<int> *order = nullptr;
+    switch (in.sort) {
+    case SortMode::Az: order = &index.byNameAsc(); break;
+    case SortMode::Za: order = &index.byNameDesc(); break;
+    case SortMode::Recent:
+        if constexpr (!std::is_same_v<Item, LiveChannel>)
+            order = &index.byRecent();
+        break;
+    case SortMode::Rating:
+        if constexpr (!std::is_same_v<Item, LiveChannel>)
+            order = &index.byRating();
+        break;
+    case SortMode::Original: break;
+    }
+    // Live TV: every mode but the name orders goes by channel number, when
+    // any kept channel has one.
+    if constexpr (std::is_same_v<Item, LiveChannel>) {
+        if (in.sort != SortMode::Az && in.sort != SortMode::Za)
+            order = anyNumbered ? &index.byNumber() : nullptr;
+    }
+
+    std::vector<int> rows;
+    rows.reserve(size_t(std::count(keep.begin(), keep.end(), char(1))));
+    if (order) {
+        for (int i : *order)
+            if (keep[size_t(i)])
+                rows.push_back(i);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            if (keep[size_t(i)])
+                rows.push_back(int(i));
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<int> runSectionPass(const SectionPassInput &in, const SectionIndex &index)
+{
+    switch (in.section) {
+    case Section::Live:
+        if (index.size() == in.catalog.live.size())
+            return passOver(in.catalog.live, in, index);
+        break;
+    case Section::Movies:
+        if (index.size() == in.catalog.movies.size())
+            return passOver(in.catalog.movies, in, index);
+        break;
+    case Section::Series:
+        if (index.size() == in.catalog.series.size())
+            return passOver(in.catalog.series, in, index);
+        break;
+    }
+    return {};
+}
+
+// ---- the cache ------------------------------------------------------------------
+
+namespace {
+
+const void *listIdentity(Section s, const SectionCatalog &c)
+{
+    switch (s) {
+    case Section::Live: return c.live.constData();
+    case Section::Movies: return c.movies.constData();
+    case Section::Series: return c.series.constData();
+    }
+    return nullptr;
+}
+
+qsizetype listSize(Section s, const SectionCatalog &c)
+{
+    switch (s) {
+    case Section::Live: return c.live.size();
+    case Section::Movies: return c.movies.size();
+    case Section::Series: return c.series.size();
+    }
+    return 0;
+}
+
+} // namespace
+
+SectionIndexCache::SectionIndexCache(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+SectionIndexCache::~SectionIndexCache()
+{
+    m_pool.waitForDone();
+}
+
+QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const SectionCatalog &catalog,
+                                                  const QLocale &locale)
+{
+    auto it = m_entries.find(section);
+    if (it != m_entries.end() && listIdentity(section, it->catalog) == listIdentity(section, catalog)
+        && listSize(section, it->catalog) == listSize(section, catalog) && it->localeName == locale.name())
+        return it->future;
+    Entry e;
+    // Only the section's own list is kept: it pins the identity compared above.
+    switch (section) {
+    case Section::Live: e.catalog.live = catalog.live; break;
+    case Section::Movies: e.catalog.movies = catalog.movies; break;
+    case Section::Series: e.catalog.series = catalog.series; break;
+    }
+    e.localeName = locale.name();
+    if (listSize(section, catalog) == 0) {
+        e.future = QtFuture::makeReadyFuture(SectionIndex::build(section, catalog, locale));
+    } else {
+        SectionCatalog copy = e.catalog;
+        e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
+    }
+    m_entries.insert(section, e);
+    return e.future;
+}

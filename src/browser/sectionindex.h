@@ -1,0 +1,130 @@
+#pragma once
+
+#include "section.h"
+#include "sectioncatalog.h"
+
+#include <QFuture>
+#include <QLocale>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What the category column selects: a category, everything, the favourites,
+// or the items with saved progress. Its text form, used by QML and as a row
+// identifier: "all", "favs", "cont", or "c:" followed by the category id.
+struct CatSel
+{
+    enum Kind { Cat, All, Favs, Cont };
+    Kind kind = All;
+    QString id; // the category id when kind is Cat
+
+    static CatSel all() { return {All, {}}; }
+    static CatSel favs() { return {Favs, {}}; }
+    static CatSel cont() { return {Cont, {}}; }
+    static CatSel cat(QString id) { return {Cat, std::move(id)}; }
+    // Any text that is none of the forms above selects everything.
+    static CatSel fromText(const QString &text);
+    QString text() const;
+    bool operator==(const CatSel &o) const { return kind == o.kind && (kind != Cat || id == o.id); }
+};
+
+// The order of a section's list; stored per section by its text form.
+enum class SortMode { Original, Az, Za, Recent, Rating };
+
+QString sortModeName(SortMode mode);
+std::optional<SortMode> sortModeFromName(const QString &name);
+// The modes the sort menu offers a section, in menu order.
+QList<SortMode> sortOptions(Section section);
+
+// One cell of the poster grid.
+struct PosterData
+{
+    qint64 id = 0;
+    QString title;
+    QString image;
+    QString rating;
+    bool operator==(const PosterData &) const = default;
+};
+
+// What a section's filter, search and sort need of its catalog, prepared once
+// per catalog and locale off the main thread: every name folded for search
+// (in one block), and the section's items in each sort order, so a pass is a
+// filter over a ready order. The orders equal stable sorts of the catalog:
+// names by the locale's natural, case-insensitive collation; `added`
+// descending; rating value descending; channel number ascending.
+class SectionIndex
+{
+public:
+    static std::shared_ptr<const SectionIndex> build(Section section, const SectionCatalog &catalog,
+                                                     const QLocale &locale);
+    // The collation the name orders use: the locale's, numeric and case-
+    // insensitive; the C locale collates as en_US so numbers still compare by value.
+    static QLocale collationLocale(const QLocale &locale);
+
+    Section section() const { return m_section; }
+    qsizetype size() const { return qsizetype(m_offsets.size()) - 1; }
+    QStringView folded(qsizetype i) const
+    {
+        return QStringView(m_folded).mid(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
+    }
+    const std::vector<int> &byNameAsc() const { return m_nameAsc; }
+    const std::vector<int> &byNameDesc() const { return m_nameDesc; }
+    const std::vector<int> &byRecent() const { return m_recent; }
+    const std::vector<int> &byRating() const { return m_rating; }
+    const std::vector<int> &byNumber() const { return m_number; }
+    // Bytes held, for the benchmark.
+    qsizetype memoryBytes() const;
+
+private:
+    Section m_section = Section::Movies;
+    QString m_folded;
+    std::vector<quint32> m_offsets{0};
+    std::vector<int> m_nameAsc, m_nameDesc, m_recent, m_rating, m_number;
+};
+using SectionIndexPtr = std::shared_ptr<const SectionIndex>;
+
+// The snapshot one filter, search and sort pass works on: value copies only.
+struct SectionPassInput
+{
+    Section section = Section::Movies;
+    CatSel sel;
+    SortMode sort = SortMode::Original;
+    QString foldedQuery;
+    QSet<qint64> favIds;      // ids of this section among the favourites
+    QSet<qint64> progressIds; // ids of this section with saved progress
+    SectionCatalog catalog;
+};
+
+// The pass: the kept items' positions in the section's catalog list, in
+// display order. A non-empty query searches the whole section and ignores
+// the selection.
+std::vector<int> runSectionPass(const SectionPassInput &in, const SectionIndex &index);
+
+// The prepared indexes of the loaded catalogs, one per section, shared by
+// every screen of that section. A catalog (or locale) that differs from the
+// one indexed starts a new build on a thread of its own pool.
+class SectionIndexCache : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SectionIndexCache(QObject *parent = nullptr);
+    ~SectionIndexCache() override;
+
+    QFuture<SectionIndexPtr> index(Section section, const SectionCatalog &catalog,
+                                   const QLocale &locale = QLocale());
+
+private:
+    struct Entry
+    {
+        SectionCatalog catalog; // pinned, so the lists' identity cannot be reused
+        QString localeName;
+        QFuture<SectionIndexPtr> future;
+    };
+    QThreadPool m_pool;
+    QHash<Section, Entry> m_entries;
+};

@@ -1,0 +1,105 @@
+// The section tiles, the carousel and the clock in a real window over a
+// catalog store with a fresh movie catalog and a three-day-old live one
+// (tiles.png in the test's build folder).
+#include "clock.h"
+#include "contentstore.h"
+#include "fonts.h"
+#include "lang.h"
+#include "prefs.h"
+#include "sectioncatalog.h"
+#include "session.h"
+#include "storage.h"
+#include "testsupport.h"
+#include "xtreamsession.h"
+
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+
+class TestTilesView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_nam;
+    ManualClock m_clock{1'800'000'000'000};
+    std::unique_ptr<Prefs> m_prefs;
+    std::unique_ptr<XtreamSession> m_xtream;
+    std::unique_ptr<ContentStore> m_content;
+    std::unique_ptr<Lang> m_lang;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QVERIFY(registerFonts());
+        m_prefs = std::make_unique<Prefs>(m_dir.filePath("prefs.ini"));
+        m_prefs->setString(QStringLiteral("lum.autoupd"), QStringLiteral("manual"));
+        m_xtream = std::make_unique<XtreamSession>(&m_nam, "Lumora/test", &m_clock);
+        m_content = std::make_unique<ContentStore>(m_xtream.get(), m_prefs.get(), m_dir.path(), &m_clock);
+        m_lang = std::make_unique<Lang>(*m_prefs, QStringList{"en-US"}, &m_clock);
+
+        Session session;
+        session.account.username = "viewer";
+        session.account.serverId = "s1";
+        session.server.id = "s1";
+        session.server.url = "http://127.0.0.1";
+        session.server.port = "9";
+        SectionCatalog movies;
+        movies.movies.resize(12345);
+        movies.updated = m_clock.now().addSecs(-3600);
+        SectionCatalog live;
+        live.live.resize(40);
+        live.updated = m_clock.now().addSecs(-3 * 86400);
+        QVERIFY(Storage::writeAtomic(m_content->cachePath(session.accountKey(), Section::Movies), movies.toFile()));
+        QVERIFY(Storage::writeAtomic(m_content->cachePath(session.accountKey(), Section::Live), live.toFile()));
+        TestSupport::run(m_content->attach(session));
+        QTRY_VERIFY(m_content->catalog(Section::Movies) && m_content->catalog(Section::Live));
+
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_engine->rootContext()->setContextProperty("content", m_content.get());
+        m_engine->rootContext()->setContextProperty("lang", m_lang.get());
+        m_engine->load(QUrl::fromLocalFile(QStringLiteral(GALLERY_QML)));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void tilesShowTheStore()
+    {
+        auto state = [&](const char *tile) { return item(tile)->findChild<QObject *>("tileState"); };
+        QCOMPARE(state("wideMovies")->property("ready").toBool(), true);
+        QCOMPARE(state("wideMovies")->property("countText").toString(), QLocale::system().toString(12345));
+        QCOMPARE(state("wideSeries")->property("has").toBool(), false);
+        QCOMPARE(state("compactLive")->property("ageGold").toBool(), true);
+        auto *age = item("compactLive")->findChild<QQuickItem *>("stripAge");
+        QVERIFY(age && age->isVisible());
+        QCOMPARE(age->property("text").toString(), QString("\u00b7 3 days ago"));
+        // The hint only on a tile without a catalog.
+        QVERIFY(item("wideSeries")->findChild<QQuickItem *>("tileHint")->isVisible());
+        QCOMPARE(item("clock")->findChild<QQuickItem *>("clockTime")->property("text").toString(), m_lang->clockTime());
+    }
+
+    void screenshot()
+    {
+        QTest::qWait(300);
+        const QImage shot = m_window->grabWindow();
+        QVERIFY(shot.save(QStringLiteral(SHOT_DIR "/tiles.png")));
+    }
+};
+
+QTEST_MAIN(TestTilesView)
+#include "tst_tilesview.moc"
