@@ -185,6 +185,29 @@ private slots:
         shot("home");
     }
 
+    // A tile without a catalog shows its hint; with one it opens the section,
+    // and the section leads home again.
+    void homeOpensASection()
+    {
+        click(item("tile_movies"));
+        QCOMPARE(m_root->app().route(), Route::home());
+        m_root->content().download(Section::Movies);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);
+        shot("home-movies-ready");
+        atMinimumSize("home-small");
+        m_window->resize(960, 1000); // taller than wide: the portrait home
+        QTRY_COMPARE(m_window->size(), QSize(960, 1000));
+        shot("home-portrait");
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->size(), QSize(1280, 800));
+        QTest::qWait(100);
+        click(item("tile_movies"));
+        QTRY_COMPARE(m_root->app().route(), Route::inSection(Section::Movies));
+        QTRY_VERIFY(shownRoute().startsWith("section"));
+        m_root->app().goHome();
+        QTRY_COMPARE(shownRoute(), QString("home"));
+    }
+
     void switchingUserLeadsToTheAccounts()
     {
         m_root->app().signOut(false, false);

@@ -164,7 +164,10 @@ bool writePieces(const QString &outDir, const QString &family)
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         p.scale(scale, scale);
         p.translate(-rect.topLeft());
-        p.setClipRect(QRectF(piece.clipLeft, 0, piece.clipRight - piece.clipLeft, kCanvasH).intersected(rect));
+        // Neighbours overlap by a hair, so no seam shows where their antialiased edges meet.
+        const double left = piece.clipLeft > 0 ? piece.clipLeft - 0.75 : 0;
+        const double right = piece.clipRight < kCanvasW ? piece.clipRight + 0.75 : kCanvasW;
+        p.setClipRect(QRectF(left, 0, right - left, kCanvasH).intersected(rect));
         drawLogo(p, family, piece.parts);
         p.end();
         const QString file = QDir(outDir).filePath(QString::fromLatin1(piece.name) + QStringLiteral(".png"));

@@ -35,12 +35,11 @@ Rectangle {
         }
     }
 
+    // Centred at its natural width; each part gives way only when the strip is too narrow.
     RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 18
-        anchors.rightMargin: 18
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 36)
         spacing: 26
-        Item { Layout.fillWidth: true }
         Icon { name: "person.fill"; size: 13; color: Theme.text }
         Text {
             objectName: "homeAccount"
@@ -58,6 +57,5 @@ Rectangle {
         InfoLine { label: lang.tr["home.package"]; value: strip.model.planName }
         InfoLine { label: lang.tr["home.exp"]; value: strip.model.expText; valueColor: Theme[strip.model.expTone] }
         InfoLine { objectName: "homeUpdated"; label: lang.tr["home.updated"]; value: strip.model.ageText }
-        Item { Layout.fillWidth: true }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Lumora
-import Lumora.AccountsUi
 import Lumora.Home
 
 // The home screen: the landscape composition when the window is wider than
@@ -10,7 +9,7 @@ Item {
     objectName: "homeView"
     readonly property HomeModel model: viewModels.makeHome(view)
     readonly property QtObject promos: viewModels.makePromos()
-    readonly property QtObject msgs: viewModels.makeMessages(view, "after")
+    readonly property QtObject msgs: null
     readonly property var layout: model.layout(width, height)
 
     Component.onCompleted: model.appear()
@@ -34,10 +33,5 @@ Item {
     Component {
         id: portraitComponent
         HomePortrait { model: view.model; promos: view.promos; msgs: view.msgs; layout: view.layout }
-    }
-
-    MessagesOverlay {
-        anchors.fill: parent
-        ui: view.msgs
     }
 }

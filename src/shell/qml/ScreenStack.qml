@@ -2,6 +2,7 @@ import QtQuick
 import Lumora
 import Lumora.Shell
 import Lumora.AccountsUi
+import Lumora.Home
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
@@ -58,6 +59,6 @@ Item {
     Component { id: loginComponent; LoginView { showBack: app.routeFromAccounts } }
     Component { id: enteringComponent; EnteringView {} }
     Component { id: accountsComponent; AccountsView {} }
-    Component { id: homeComponent; HomePlaceholder {} }
+    Component { id: homeComponent; HomeView {} }
     Component { id: sectionComponent; SectionPlaceholder { section: app.routeSection } }
 }
