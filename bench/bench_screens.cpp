@@ -1,179 +1,204 @@
-// The screens' timing in the running window against the in-process sample
-// operator (run under Xvfb, Release): start to the first intro frame, the
-// intro's frames, home after the route changes, frames while a 100,000-movie
-// download shows its progress on the tiles, the route fades, and the idle
-// home's processor use. A plain program: it prints one line per figure.
-//
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_screens
-#include "approot.h"
+// The account screens' figures, one run under Xvfb (a plain program):
+//  - the QR image of a 300-byte link, made and drawn (goal: 5 ms or less);
+//  - the messages drawer with 300 messages: from the bell to the first frame
+//    that shows it (goal: 50 ms or less) and the longest frame while it slides
+//    (goal: 32 ms or less);
+//  - the connection test against the sample operator's stand-in page: from
+//    opening to the first paint of the loaded page (goal: 1.5 s or less), and
+//    the resident memory after ten openings and closings against the first
+//    (goal: within 30 MB).
+// Then the home and intro figures (homefigures.cpp), measured first, on a cold start.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_screens
+#include "appfixture.h"
+#include "benchmemory.h"
 #include "fonts.h"
-#include "memorysecretstore.h"
-#include "sampleoperator.h"
+#include "messagesui.h"
+#include "qrcode.h"
+#include "testsupport.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 namespace {
 
-QElapsedTimer g_clock;
+const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
-// Frame intervals between two points of the run.
-struct FrameLog
+double qrFigure(const QString &link)
 {
-    QList<qint64> swaps; // ns since start
-    void clear() { swaps.clear(); }
-    int count() const { return int(swaps.size()); }
-    double maxGapMs() const
-    {
-        qint64 worst = 0;
-        for (int i = 1; i < swaps.size(); ++i)
-            worst = std::max(worst, swaps[i] - swaps[i - 1]);
-        return worst / 1e6;
+    QList<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QImage code = QrCode::make(link);
+        QImage shown(174, 174, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter p(&shown);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRect(0, 0, 174, 174), code);
+        p.end();
+        ms.append(t.nsecsElapsed() / 1e6);
     }
-    double fps() const
-    {
-        if (swaps.size() < 2)
-            return 0;
-        return (swaps.size() - 1) / ((swaps.last() - swaps.first()) / 1e9);
-    }
-};
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
 }
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+const char *Scene = R"QML(
+import QtQuick
+import QtQuick.Window
+import Lumora
+import Lumora.AccountsUi
+Window {
+    width: 1280; height: 800; visible: true; color: Theme.bg
+    property QtObject messages: viewModels.makeMessagesUI("after")
+    MessagesOverlay { anchors.fill: parent; ui: messages }
+    AccountOverlays { anchors.fill: parent }
 }
+)QML";
 
-QQuickItem *find(QQuickItem *from, const QString &name)
+QQuickItem *find(QQuickWindow *w, const char *name)
 {
-    for (QQuickItem *c : from->childItems()) {
-        if (c->objectName() == name && c->isVisible())
-            return c;
-        if (QQuickItem *f = find(c, name))
-            return f;
-    }
+    for (QQuickItem *i : w->findChildren<QQuickItem *>(QString::fromLatin1(name)))
+        if (i->isVisible())
+            return i;
     return nullptr;
-}
-
-void report(const char *what, double value, const char *unit, const char *goal)
-{
-    std::printf("%-58s %9.1f %-4s (goal %s)\n", what, value, unit, goal);
-    std::fflush(stdout);
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+int homeFigures(const QElapsedTimer &sinceStart);
+
+int main(int argc, char **argv)
 {
-    g_clock.start();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();
 
-    SampleOperatorOptions so;
-    so.panelKey = AppConfig::fromBuild().panelKey;
-    SampleOperator op(so);
-    if (!op.start()) {
-        std::fprintf(stderr, "the sample operator did not start\n");
+    if (homeFigures(sinceStart) != 0)
         return 1;
-    }
-    for (IptvServer *s : op.iptvServers())
-        s->setCatalogSize(CatalogSize::large());
 
-    QTemporaryDir dir;
-    MemorySecretStore legacy;
-    AppRootOptions o;
-    o.app = AppConfig::withPanelBase(op.panelBase());
-    o.dataDir = dir.path();
-    o.prefsPath = dir.filePath("prefs.ini");
-    o.vaultPath = dir.filePath("vault.dat");
-    o.machineId = [] { return QByteArray("bench-machine"); };
-    o.legacy = &legacy;
-    o.preferredLanguages = {"en-US"};
-    const qint64 beforeRoot = g_clock.nsecsElapsed();
-    AppRoot root(o);
+    AppFixture f;
+    if (!f.started)
+        return 1;
+
+    // ---- QR ----------------------------------------------------------------
+    QString link = f.app.waLink(QString(200, QLatin1Char('u')));
+    link += QStringLiteral("&x=") + QString(qMax(0, 300 - int(link.size()) - 3), QLatin1Char('v'));
+    const double qr = qrFigure(link.left(300));
+    std::printf("QR of a %d-byte link, made and drawn (median of 200): %.2f ms   goal <= 5 ms: %s\n",
+                int(link.left(300).toUtf8().size()), qr, verdict(qr <= 5));
+
+    // ---- drawer with 300 messages -------------------------------------------------
+    QJsonArray list;
+    for (int i = 1; i <= 300; ++i)
+        list.append(QJsonObject{{"id", i}, {"type", i % 7 == 0 ? 1 : 0},
+                                {"text", QStringLiteral("Message %1: the operator has something to say about "
+                                                        "tonight's schedule and the new channels.").arg(i)},
+                                {"start", double(QDateTime::currentSecsSinceEpoch() - i * 3600)}, {"end", 0},
+                                {"place", 0}});
+    QJsonObject config = f.op.config();
+    config.insert("messages", list);
+    f.op.setConfig(config);
+    TestSupport::run(f.remote.refresh());
+    // Shown already: the bench is about the drawer, not the popup.
+    QList<qint64> ids;
+    for (int i = 1; i <= 300; ++i)
+        ids.append(i);
+    f.app.markSeen(ids);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    f.root.expose(&engine);
+    engine.loadData(Scene);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
+    if (!window || !QTest::qWaitForWindowExposed(window))
         return 1;
-    FrameLog frames;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                     [&] { frames.swaps.append(g_clock.nsecsElapsed()); }, Qt::DirectConnection);
-
-    // Start to the first intro frame; the intro's frames.
-    waitFor([&] { return frames.count() > 0; }, 10000);
-    report("start to the first intro frame", (frames.swaps.value(0) - beforeRoot) / 1e6, "ms", "<= 400");
-    waitFor([&] { return root.app().route() != Route::intro(); }, 15000);
-    report("intro: frames per second", frames.fps(), "fps", "60");
-    report("intro: longest frame", frames.maxGapMs(), "ms", "<= 32");
-
-    // Sign in; home shown after the route changes.
-    QQuickItem *content = window->contentItem();
-    qint64 routeAt = 0;
-    QObject::connect(&root.app(), &AppState::routeChanged, window, [&] { routeAt = g_clock.nsecsElapsed(); });
-    frames.clear();
-    auto signIn = root.app().login("demo", "demo", true);
-    waitFor([&] { return find(content, "homeView") != nullptr; }, 10000);
-    const int framesBefore = frames.count();
-    waitFor([&] { return frames.count() > framesBefore; }, 5000);
-    report("home shown after the route changes", (frames.swaps.last() - routeAt) / 1e6, "ms", "<= 100");
     QTest::qWait(500);
-    report("route fade login -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    auto *ui = window->property("messages").value<MessagesUI *>();
 
-    // A 100,000-movie download with its progress on the tiles.
+    QList<qint64> frames;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.append(clock.nsecsElapsed()); },
+                     Qt::DirectConnection);
     frames.clear();
-    root.content().download(Section::Movies);
-    waitFor([&] { return root.content().isReady(Section::Movies); }, 120000);
-    report("100k-movie download on home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    const qint64 opened = clock.nsecsElapsed();
+    ui->open();
+    QTest::qWait(600); // the slide takes 0.22 s
+    double first = -1;
+    double longest = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i] < opened)
+            continue;
+        if (first < 0)
+            first = (frames[i] - opened) / 1e6;
+        if (i > 0 && frames[i] - opened < 260'000'000)
+            longest = std::max(longest, (frames[i] - frames[i - 1]) / 1e6);
+    }
+    std::printf("Drawer with 300 messages: first frame %.1f ms after the bell   goal <= 50 ms: %s\n", first,
+                verdict(first >= 0 && first <= 50));
+    std::printf("  longest frame while it slides: %.1f ms (%d frames)   goal <= 32 ms: %s\n", longest,
+                int(frames.size()), verdict(longest <= 32));
+    ui->close();
+    QTest::qWait(400);
 
-    // Fades home -> Movies -> home.
-    frames.clear();
-    root.app().goSection(QStringLiteral("movies"));
-    QTest::qWait(600);
-    report("route fade home -> Movies: longest frame", frames.maxGapMs(), "ms", "<= 32");
-    frames.clear();
-    root.app().goHome();
-    QTest::qWait(600);
-    report("route fade Movies -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
-
-    // The idle home for 30 s.
-    QTest::qWait(2000);
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer idle;
-    idle.start();
-    QTest::qWait(30000);
-    report("idle home for 30 s: share of one core", 100 * (cpuSeconds() - cpu0) / (idle.elapsed() / 1e3), "%",
-           "< 2");
+    // ---- connection test ------------------------------------------------------------
+    SpeedTestPage::Mode mode;
+    mode.measureMs = 300;
+    f.op.speedTest().setMode(mode);
+    QList<double> rss;
+    QList<double> paints;
+    for (int cycle = 0; cycle < 11; ++cycle) {
+        const qint64 start = clock.nsecsElapsed();
+        f.app.setSpeedTest(true);
+        QQuickItem *web = nullptr;
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            web = find(window, "speedTestWeb");
+            if (web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100)
+                break;
+        }
+        frames.clear();
+        QTest::qWait(50);
+        paints.append(frames.isEmpty() ? -1 : (frames.first() - start) / 1e6);
+        // Let the run finish, then close it.
+        QTest::qWait(1500);
+        f.app.setSpeedTest(false);
+        QTest::qWait(400);
+        engine.collectGarbage();
+        QTest::qWait(300);
+        malloc_trim(0);
+        if (cycle > 0) // the first opening sets up the web engine itself
+            rss.append(BenchMemory::statusKb("VmRSS:") / 1024.0);
+    }
+    // The first opening of the run also starts the web engine's own processes.
+    QList<double> warm = paints.mid(1);
+    std::sort(warm.begin(), warm.end());
+    const double warmMedian = warm.at(warm.size() / 2);
+    std::printf("Connection test: first paint after opening: first opening of the run %.0f ms, "
+                "later openings median %.0f ms (max %.0f ms)   goal <= 1500 ms: %s\n",
+                paints.first(), warmMedian, warm.last(), verdict(warm.last() >= 0 && warm.last() <= 1500));
+    const double grown = rss.last() - rss.first();
+    std::printf("  resident memory after closing: first cycle %.1f MB, tenth %.1f MB, grown %.1f MB   "
+                "goal <= 30 MB: %s\n",
+                rss.first(), rss.last(), grown, verdict(grown <= 30));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "approot.h"
 
+#include "qrcode.h"
 #include "secretservicestore.h"
 #include "storage.h"
 
@@ -22,11 +23,20 @@ LegacySecretStore *legacyStore(const AppRootOptions &o, std::unique_ptr<LegacySe
     own = std::make_unique<SecretServiceStore>();
     return own.get();
 }
+
+LinkOpener *linkOpener(const AppRootOptions &o, std::unique_ptr<LinkOpener> &own)
+{
+    if (o.links)
+        return o.links;
+    own = std::make_unique<LinkOpener>();
+    return own.get();
+}
 } // namespace
 
 AppRoot::AppRoot(AppRootOptions options)
     : m_options(std::move(options)),
       m_legacy(legacyStore(m_options, m_ownLegacy)),
+      m_links(linkOpener(m_options, m_ownLinks)),
       m_prefs(m_options.prefsPath),
       m_vault(m_options.vaultPath, m_options.app.vaultLabel, m_options.app.vaultFallback, m_options.machineId,
               m_options.clock),
@@ -63,4 +73,5 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("accounts"), m_accounts.get());
     ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
     engine->setNetworkAccessManagerFactory(&m_imageFactory);
+    engine->addImageProvider(QStringLiteral("qr"), new QrImageProvider);
 }

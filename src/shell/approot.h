@@ -7,6 +7,7 @@
 #include "keychain.h"
 #include "lang.h"
 #include "library.h"
+#include "linkopener.h"
 #include "localvault.h"
 #include "panelapi.h"
 #include "prefs.h"
@@ -35,6 +36,7 @@ struct AppRootOptions
     Clock *clock = Clock::system();
     QStringList preferredLanguages;      // empty: the system's
     QString imageCacheDir;               // empty: the platform's cache folder + "/images"
+    LinkOpener *links = nullptr;         // not owned; null: the system's open-link facility
 
     static AppRootOptions fromSystem();
 };
@@ -47,7 +49,8 @@ public:
 
     // Makes the services reachable from every QML file: app, lang, content,
     // library, remote, accounts, and the view-model factory viewModels; and
-    // gives the engine the network managers its pictures load with.
+    // gives the engine the network managers its pictures load with and the
+    // "qr" image provider.
     void expose(QQmlEngine *engine);
 
     AppState &app() { return *m_app; }
@@ -62,11 +65,15 @@ public:
     PanelAPI &panel() { return *m_panel; }
     XtreamSession &xtream() { return *m_xtream; }
     ViewModels &viewModels() { return *m_viewModels; }
+    LinkOpener &links() { return *m_links; }
+    Clock *clock() const { return m_options.clock; }
     const AppRootOptions &options() const { return m_options; }
 
 private:
     AppRootOptions m_options;
     std::unique_ptr<LegacySecretStore> m_ownLegacy;
+    std::unique_ptr<LinkOpener> m_ownLinks;
+    LinkOpener *m_links; // the options' opener, or m_ownLinks
     LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
     Prefs m_prefs;
     LocalVault m_vault;

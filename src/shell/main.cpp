@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
@@ -14,6 +15,8 @@ Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {
+    // The connection test's web view needs its engine set up before the application object.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));

@@ -1,15 +1,18 @@
 #include "viewmodels.h"
 
+#include "accountoverlaysmodel.h"
 #include "accountsmodel.h"
 #include "approot.h"
 #include "enteringmodel.h"
 #include "homemodel.h"
 #include "introscript.h"
-#include "scheduler.h"
 #include "loginmodel.h"
-#include "promolistmodel.h"
+#include "messagesui.h"
 #include "postergridmodel.h"
+#include "promolistmodel.h"
+#include "scheduler.h"
 #include "sectionmodel.h"
+#include "speedtestmodel.h"
 
 #include <QQmlEngine>
 
@@ -21,7 +24,7 @@ QObject *ViewModels::toQml(QObject *viewModel)
     return viewModel;
 }
 
-QObject *ViewModels::owned(QObject *viewModel, QObject *owner)
+QObject *ViewModels::ownedBy(QObject *viewModel, QObject *owner)
 {
     if (!owner)
         return toQml(viewModel);
@@ -32,18 +35,18 @@ QObject *ViewModels::owned(QObject *viewModel, QObject *owner)
 
 QObject *ViewModels::makeLogin(QObject *owner)
 {
-    return owned(new LoginModel(m_root.app(), m_root.accounts(), m_root.lang()), owner);
+    return ownedBy(new LoginModel(m_root.app(), m_root.accounts(), m_root.lang()), owner);
 }
 
 QObject *ViewModels::makeAccounts(QObject *owner)
 {
-    return owned(new AccountsModel(m_root.app(), m_root.accounts(), m_root.lang(), *m_root.options().clock),
+    return ownedBy(new AccountsModel(m_root.app(), m_root.accounts(), m_root.lang(), *m_root.options().clock),
                  owner);
 }
 
 QObject *ViewModels::makeEntering(QObject *owner)
 {
-    return owned(new EnteringModel(m_root.app(), m_root.lang(), m_root.app().route().account), owner);
+    return ownedBy(new EnteringModel(m_root.app(), m_root.lang(), m_root.app().route().account), owner);
 }
 
 QObject *ViewModels::makeIntro(QObject *owner)
@@ -51,12 +54,12 @@ QObject *ViewModels::makeIntro(QObject *owner)
     auto *script = new IntroScript(*m_root.options().clock, *Scheduler::system());
     // The app state acts on the first end only, and never while the program closes.
     connect(script, &IntroScript::finished, &m_root.app(), &AppState::afterIntro);
-    return owned(script, owner);
+    return ownedBy(script, owner);
 }
 
 QObject *ViewModels::makeHome(QObject *owner)
 {
-    return owned(new HomeModel(m_root.app(), m_root.content(), m_root.lang(), m_root.remote(), m_root.prefs(),
+    return ownedBy(new HomeModel(m_root.app(), m_root.content(), m_root.lang(), m_root.remote(), m_root.prefs(),
                                *m_root.options().clock),
                  owner);
 }
@@ -76,4 +79,25 @@ QObject *ViewModels::makeSectionModel(const QString &section)
 QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
 {
     return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
+}
+
+QObject *ViewModels::makeMessagesUI(const QString &kind)
+{
+    const auto k = kind == QLatin1String("before") ? MessagesUI::Kind::Before : MessagesUI::Kind::After;
+    return toQml(new MessagesUI(m_root.app(), m_root.remote(), m_root.lang(), k));
+}
+
+QObject *ViewModels::makeAccountOverlays(QObject *owner)
+{
+    return ownedBy(new AccountOverlaysModel(m_root.app(), m_root.lang(), m_root.clock(), m_root.links()), owner);
+}
+
+QObject *ViewModels::makeSpeedTest(QObject *owner)
+{
+    return ownedBy(new SpeedTestModel(m_root.options().app.speedTestURL), owner);
+}
+
+QObject *ViewModels::makeWhatsAppLinks()
+{
+    return toQml(new WhatsAppLinks(m_root.app(), m_root.links()));
 }

@@ -37,11 +37,23 @@ public:
     // The sections' prepared search and sort indexes, shared by their screens.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
 
+    // The messages of a screen: "before" (sign-in and accounts screens) or
+    // "after" (home).
+    Q_INVOKABLE QObject *makeMessagesUI(const QString &kind);
+    // The account overlays' model; `owner` (the overlay view) deletes it.
+    Q_INVOKABLE QObject *makeAccountOverlays(QObject *owner);
+    // One run of the connection test; `owner` (the test's view) deletes it,
+    // so the model goes with the view.
+    Q_INVOKABLE QObject *makeSpeedTest(QObject *owner);
+    // The WhatsApp links and contact number (the sign-in screen's request block).
+    Q_INVOKABLE QObject *makeWhatsAppLinks();
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
-    // Parents the view model to the screen that asked for it: it goes with the screen.
-    static QObject *owned(QObject *viewModel, QObject *owner);
+    // Hands a view model to QML that `owner` (the screen that asked) deletes with
+    // itself; without an owner JavaScript owns it.
+    static QObject *ownedBy(QObject *viewModel, QObject *owner);
 
     AppRoot &m_root;
     SectionIndexCache m_sectionIndexes;

@@ -6,8 +6,16 @@
 
 #include <QTemporaryDir>
 
+// Links the app would hand to the system, kept for the test to read.
+struct RecordedLinks : LinkOpener
+{
+    QList<QUrl> opened;
+    void open(const QUrl &url) override { opened.append(url); }
+};
+
 // The application's own composition root against an in-process sample
-// operator, in a temporary data folder, with its services at hand.
+// operator (its speed-test page included), in a temporary data folder, with
+// its services at hand. Links are recorded, not opened.
 struct AppFixture
 {
     static SampleOperatorOptions operatorOptions()
@@ -27,11 +35,15 @@ struct AppFixture
         o.machineId = [] { return QByteArray("test-machine"); };
         o.legacy = &legacy;
         o.preferredLanguages = {"en-US"};
+        o.app.speedTestURL = op.speedTestUrl();
+        o.links = &links;
+        o.clock = clock;
         return o;
     }
 
-    AppFixture()
-        : op(operatorOptions()),
+    explicit AppFixture(Clock *fixtureClock = Clock::system())
+        : clock(fixtureClock),
+          op(operatorOptions()),
           started(op.start()),
           root(rootOptions()),
           appConfig(root.options().app),
@@ -50,8 +62,10 @@ struct AppFixture
 
     QString dataDir() const { return dir.path(); }
 
+    Clock *clock;
     QTemporaryDir dir;
     SampleOperator op;
+    RecordedLinks links;
     bool started;
     MemorySecretStore legacy;
     AppRoot root;

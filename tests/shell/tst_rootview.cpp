@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
@@ -246,5 +247,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRootView)
+int main(int argc, char **argv)
+{
+    // The account overlays hold the connection test's web view.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestRootView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_rootview.moc"

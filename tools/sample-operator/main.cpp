@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     p.addHelpOption();
     QCommandLineOption portOpt("port", "Panel port.", "port", "8787");
     QCommandLineOption iptvOpt("iptv-port", "First IPTV server port.", "port", "8788");
+    QCommandLineOption speedOpt("speedtest-port", "Port of the stand-in speed-test page.", "port", "8786");
     QCommandLineOption serversOpt("servers", "Number of IPTV servers.", "n", "2");
     QCommandLineOption catalogOpt("catalog", "Catalog size of every IPTV server: normal or large "
                                              "(40,000 channels, 100,000 movies, 20,000 series).",
@@ -27,13 +28,14 @@ int main(int argc, char **argv)
     QCommandLineOption cutOpt("cut-lists", "Cut every channel, movie and series list answer after this many "
                                            "bytes, so that downloads fail half-way.",
                               "bytes");
-    p.addOptions({portOpt, iptvOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt, cutOpt});
+    p.addOptions({portOpt, iptvOpt, speedOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt, cutOpt});
     p.process(app);
 
     SampleOperatorOptions o;
     o.panelKey = AppConfig::fromBuild().panelKey;
     o.panelPort = quint16(p.value(portOpt).toUInt());
     o.firstIptvPort = quint16(p.value(iptvOpt).toUInt());
+    o.speedTestPort = quint16(p.value(speedOpt).toUInt());
     o.iptvServers = qBound(1, p.value(serversOpt).toInt(), 8);
     SampleOperator op(o);
 
@@ -58,7 +60,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sample-operator: cannot listen on 127.0.0.1:%u\n", unsigned(o.panelPort));
         return 1;
     }
-    std::printf("sample-operator: panel on %s\n", qPrintable(op.panelBase()));
+    std::printf("sample-operator: panel on %s, speed-test page on %s\n", qPrintable(op.panelBase()),
+                qPrintable(op.speedTestUrl().toString()));
     std::fflush(stdout);
     return app.exec();
 }

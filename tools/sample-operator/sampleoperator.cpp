@@ -25,7 +25,7 @@ SampleOperator::SampleOperator(SampleOperatorOptions options, QObject *parent)
 
 bool SampleOperator::start()
 {
-    if (!m_panel.listen(m_options.panelPort))
+    if (!m_panel.listen(m_options.panelPort) || !m_speedTest.listen(m_options.speedTestPort))
         return false;
     for (int i = 0; i < m_iptv.size(); ++i) {
         const quint16 port = m_options.firstIptvPort ? quint16(m_options.firstIptvPort + i) : 0;

@@ -4,10 +4,12 @@
 #include "iptvserver.h"
 #include "panelendpoints.h"
 #include "samplepictures.h"
+#include "speedtestpage.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QUrl>
 
 // The operator's side on loopback: its web panel (the sealed configuration
 // file and, later, the panel endpoints) and its IPTV servers.
@@ -17,6 +19,7 @@ struct SampleOperatorOptions
     quint16 panelPort = 0;     // 0: any free port
     quint16 firstIptvPort = 0; // 0: any free ports; else consecutive ports from here
     int iptvServers = 2;
+    quint16 speedTestPort = 0; // the stand-in speed-test page; 0: any free port
 };
 
 class SampleOperator : public QObject
@@ -31,6 +34,8 @@ public:
     PanelEndpoints &endpoints() { return m_endpoints; }
     QList<IptvServer *> iptvServers() const { return m_iptv; }
     QString panelBase() const { return m_panel.baseUrl(); }
+    SpeedTestPage &speedTest() { return m_speedTest; }
+    QUrl speedTestUrl() const { return QUrl(m_speedTest.url()); }
 
     // The configuration it publishes, as JSON; tests may change it.
     QJsonObject config() const { return m_config; }
@@ -51,6 +56,7 @@ private:
     HttpServer m_panel;
     PanelEndpoints m_endpoints;
     QList<IptvServer *> m_iptv;
+    SpeedTestPage m_speedTest;
     QJsonObject m_config;
     QByteArray m_plaintext;
     SamplePictures m_pictures;

@@ -9,6 +9,7 @@ Item {
     id: view
     objectName: "accountsView"
     readonly property AccountsModel model: viewModels.makeAccounts(view)
+    readonly property QtObject msgs: viewModels.makeMessagesUI("before")
     readonly property bool sideBySide: height < width && height < 560
 
     Component.onCompleted: remote.refreshNow()
@@ -59,6 +60,21 @@ Item {
     Component {
         id: bodyComponent
         AccountsBody { model: view.model }
+    }
+
+    NoticesChip {
+        objectName: "noticesChip"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 16
+        visible: count > 0
+        ui: view.msgs
+    }
+
+    MessagesOverlay {
+        anchors.fill: parent
+        ui: view.msgs
     }
 
     RemoveDialog {

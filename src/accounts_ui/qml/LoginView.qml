@@ -10,6 +10,8 @@ Item {
     objectName: "loginView"
     property bool showBack: false
     readonly property LoginModel model: viewModels.makeLogin(view)
+    readonly property QtObject msgs: viewModels.makeMessagesUI("before")
+    readonly property QtObject links: viewModels.makeWhatsAppLinks()
     readonly property bool wide: height < width && width > 760
 
     Component.onCompleted: remote.refreshNow()
@@ -23,6 +25,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 22
             BrandHeader { anchors.horizontalCenter: parent.horizontalCenter; logoWidth: 230 }
+            Loader {
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: view.wide
+                sourceComponent: askComponent
+            }
         }
         Flickable {
             id: wideScroll
@@ -62,7 +69,32 @@ Item {
                 width: Math.min(440, view.width - 40)
                 sourceComponent: formComponent
             }
+            Loader {
+                active: !view.wide
+                anchors.horizontalCenter: parent.horizontalCenter
+                sourceComponent: askComponent
+            }
         }
+    }
+
+    Component {
+        id: askComponent
+        AskAccountView { links: view.links }
+    }
+
+    NoticesChip {
+        objectName: "noticesChip"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 16
+        visible: count > 0
+        ui: view.msgs
+    }
+
+    MessagesOverlay {
+        anchors.fill: parent
+        ui: view.msgs
     }
 
     Component {

@@ -55,6 +55,12 @@ Item {
                         showName: true
                         nameMax: 90
                     }
+                    BellButton {
+                        objectName: "bellButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 40
+                        ui: land.msgs
+                    }
                     GearMenu { anchors.verticalCenter: parent.verticalCenter; model: land.model }
                 }
             }

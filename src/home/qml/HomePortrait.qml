@@ -35,6 +35,7 @@ Flickable {
             Clock { visible: port.wide; center: false }
             UserMenu { model: port.model; showName: port.wide; nameMax: 160 }
             GearMenu { model: port.model }
+            BellButton { objectName: "bellButton"; size: 40; ui: port.msgs }
         }
 
         PromoCarousel {

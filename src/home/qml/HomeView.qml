@@ -1,5 +1,6 @@
 import QtQuick
 import Lumora
+import Lumora.AccountsUi
 import Lumora.Home
 
 // The home screen: the landscape composition when the window is wider than
@@ -9,7 +10,7 @@ Item {
     objectName: "homeView"
     readonly property HomeModel model: viewModels.makeHome(view)
     readonly property QtObject promos: viewModels.makePromos()
-    readonly property QtObject msgs: null
+    readonly property QtObject msgs: viewModels.makeMessagesUI("after")
     readonly property var layout: model.layout(width, height)
 
     Component.onCompleted: model.appear()
@@ -33,5 +34,10 @@ Item {
     Component {
         id: portraitComponent
         HomePortrait { model: view.model; promos: view.promos; msgs: view.msgs; layout: view.layout }
+    }
+
+    MessagesOverlay {
+        anchors.fill: parent
+        ui: view.msgs
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Lumora
 import Lumora.Shell
+import Lumora.AccountsUi
 
 // The window's content, back to front: the background, the screen of the
 // current route, and the account overlays above every route. The whole tree

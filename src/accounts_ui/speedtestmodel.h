@@ -1,0 +1,107 @@
+#pragma once
+
+#include "speedtest.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+
+class Lang;
+class SpeedTestModel;
+
+// The one object the page script reaches, under the name "lumora": it offers
+// `post` and nothing else, and drops the messages once the model is gone.
+class SpeedTestChannel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SpeedTestChannel(SpeedTestModel *target);
+    // A message of the page script: [key, value].
+    Q_INVOKABLE void post(const QJsonValue &body);
+
+private:
+    QPointer<SpeedTestModel> m_target;
+};
+
+// One run of the connection test: the hosted page is loaded into the screen's
+// web view, the page script drives it and reports through the channel, and the
+// figures are graded here. The screen creates one model per opening.
+class SpeedTestModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
+    Q_PROPERTY(bool autoServer READ autoServer NOTIFY autoServerChanged)
+    Q_PROPERTY(QString serverLabel READ serverLabel NOTIFY autoServerChanged)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
+    Q_PROPERTY(QObject *channel READ channel CONSTANT)
+    // qwebchannel.js and the page script, run in the application's own world.
+    Q_PROPERTY(QString pageScript READ pageScript CONSTANT)
+    // The graded result while `phase` is Done: verdict ("ok", "warn", "bad"),
+    // message and tip text keys, and the three lines {label, value, level}.
+    Q_PROPERTY(QString verdict READ verdict NOTIFY phaseChanged)
+    Q_PROPERTY(QString messageKey READ messageKey NOTIFY phaseChanged)
+    Q_PROPERTY(QString tipKey READ tipKey NOTIFY phaseChanged)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY phaseChanged)
+
+public:
+    enum Phase { Done, Loading, Testing, Error };
+    Q_ENUM(Phase)
+
+    static constexpr int LoadLimitMs = 60'000;
+
+    explicit SpeedTestModel(QUrl pageUrl, QObject *parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    QString phaseName() const;
+    const SpeedTest::Result &result() const { return m_result; }
+    bool autoServer() const { return m_autoServer; }
+    QString serverLabel() const;
+    QUrl pageUrl() const { return m_pageUrl; }
+    QObject *channel() const { return m_channel; }
+    static QString pageScript();
+
+    // Begins a run: `loading`, the preferred server, and the page loaded anew
+    // (the screen follows `loadRequested`) within the load limit.
+    Q_INVOKABLE void start();
+    // One message: "state" "testing" (only from loading), "server", "error", "result".
+    void handle(const QString &key, const QString &value);
+    // A message body from the page: an array of a text key and a value (a
+    // value that is not text reads as empty); anything else is dropped.
+    void receive(const QJsonValue &body);
+    // The page could not be reached (before any of it arrived).
+    Q_INVOKABLE void navigationFailed();
+    // The web view's load reports (status and error domain of WebEngineLoadingInfo).
+    Q_INVOKABLE void loadStatus(int status, int errorDomain);
+    // Only http and https pages may take over the view.
+    Q_INVOKABLE static bool allowNavigation(const QUrl &url);
+
+    void setLoadLimitMs(int ms) { m_loadLimit.setInterval(ms); }
+
+    QString verdict() const;
+    QString messageKey() const;
+    QString tipKey() const;
+    QVariantList lines() const;
+
+signals:
+    void phaseChanged();
+    void autoServerChanged();
+    // The screen loads `pageUrl` into its web view, bypassing any cache.
+    void loadRequested();
+    // The screen stops loading (the load limit passed).
+    void stopRequested();
+
+private:
+    void setPhase(Phase p);
+    void setAutoServer(bool on);
+
+    QUrl m_pageUrl;
+    SpeedTestChannel *m_channel;
+    Phase m_phase = Loading;
+    SpeedTest::Result m_result;
+    bool m_autoServer = false;
+    QTimer m_loadLimit;
+};
