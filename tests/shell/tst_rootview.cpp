@@ -80,6 +80,19 @@ class TestRootView : public QObject
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
     }
+    // The operator's notices pop up over a screen: close them as a person would.
+    void closePopup()
+    {
+        // A greeting that answers later may queue more: close until none comes.
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(500);
+            QQuickItem *close = item("popupClose");
+            if (!close || !close->isVisible() || !fullyShown(close))
+                return;
+            click(close);
+        }
+        QFAIL("the notices kept popping up");
+    }
     // A screenshot at the smallest window, then back to the default size.
     void atMinimumSize(const QString &name)
     {
@@ -93,6 +106,7 @@ class TestRootView : public QObject
     void type(QQuickItem *field, const QString &text)
     {
         QVERIFY(field);
+        QTRY_VERIFY(fullyShown(field)); // the screen has faded in
         click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
@@ -144,6 +158,7 @@ private slots:
         QTRY_COMPARE(shownRoute(), QString("login"));
         QVERIFY(m_root->remote().loaded()); // the intro refreshed the configuration
         shot("login-en");
+        closePopup();
     }
 
     void aLanguageChangeKeepsTheRouteAndDropsTyping()
@@ -182,6 +197,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
         QTRY_COMPARE(shownRoute(), QString("home"));
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
+        shot("home-popup");
+        closePopup();
         QCOMPARE(m_root->accounts().count(), 1);
         shot("home");
     }
