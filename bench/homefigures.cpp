@@ -165,7 +165,9 @@ int homeFigures(const QElapsedTimer &sinceStart)
     const double cpu0 = cpuSeconds();
     QElapsedTimer idle;
     idle.start();
+    frames.clear();
     QTest::qWait(30000);
+    report("idle home for 30 s: frames drawn", frames.count(), "", "few: the clock and carousel only");
     report("idle home for 30 s: share of one core", 100 * (cpuSeconds() - cpu0) / (idle.elapsed() / 1e3), "%",
            "< 2");
     return 0;

@@ -40,19 +40,24 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 36)
         spacing: 26
-        Icon { name: "person.fill"; size: 13; color: Theme.text }
-        Text {
-            objectName: "homeAccount"
-            Layout.leftMargin: -20
-            Layout.maximumWidth: implicitWidth
+        Row {
+            Layout.preferredWidth: personIcon.implicitWidth + 6 + nameText.implicitWidth
+            Layout.maximumWidth: Layout.preferredWidth
             Layout.fillWidth: true
-            text: strip.model.userName
-            textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            color: Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
+            spacing: 6
+            Icon { id: personIcon; name: "person.fill"; size: 13; color: Theme.text }
+            Text {
+                id: nameText
+                objectName: "homeAccount"
+                width: Math.max(0, Math.min(implicitWidth, parent.width - personIcon.implicitWidth - 6))
+                text: strip.model.userName
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
         }
         InfoLine { label: lang.tr["home.package"]; value: strip.model.planName }
         InfoLine { label: lang.tr["home.exp"]; value: strip.model.expText; valueColor: Theme[strip.model.expTone] }
