@@ -41,15 +41,12 @@ Rectangle {
         width: Math.min(implicitWidth, parent.width - 36)
         spacing: 26
         Row {
-            Layout.preferredWidth: personIcon.implicitWidth + 6 + nameText.implicitWidth
-            Layout.maximumWidth: Layout.preferredWidth
-            Layout.fillWidth: true
             spacing: 6
             Icon { id: personIcon; name: "person.fill"; size: 13; color: Theme.text }
             Text {
                 id: nameText
                 objectName: "homeAccount"
-                width: Math.max(0, Math.min(implicitWidth, parent.width - personIcon.implicitWidth - 6))
+                width: Math.min(implicitWidth, strip.width / 4)
                 text: strip.model.userName
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
