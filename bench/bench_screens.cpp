@@ -7,6 +7,7 @@
 //    opening to the first paint of the loaded page (goal: 1.5 s or less), and
 //    the resident memory after ten openings and closings against the first
 //    (goal: within 30 MB).
+// Then the home and intro figures (homefigures.cpp), measured first, on a cold start.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_screens
 #include "appfixture.h"
 #include "benchmemory.h"
@@ -78,12 +79,19 @@ QQuickItem *find(QQuickWindow *w, const char *name)
 
 } // namespace
 
+int homeFigures(const QElapsedTimer &sinceStart);
+
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();
+
+    if (homeFigures(sinceStart) != 0)
+        return 1;
 
     AppFixture f;
     if (!f.started)

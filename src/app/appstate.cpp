@@ -109,6 +109,9 @@ void AppState::setInbox(const QList<PanelMessage> &inbox)
 
 void AppState::afterIntro()
 {
+    if (m_afterIntroDone || m_closing)
+        return;
+    m_afterIntroDone = true;
     const QList<SavedAccount> &list = m_s.accounts->accounts();
     if (!list.isEmpty()) {
         const SavedAccount first = list.first();
@@ -226,6 +229,12 @@ QCoro::Task<void> AppState::greet(Session session)
         setInbox(inbox);
 }
 
+QCoro::Task<void> AppState::greetAgain()
+{
+    if (m_session)
+        co_await greet(*m_session);
+}
+
 void AppState::signOut(bool toLogin, bool bye)
 {
     if (bye)
@@ -262,73 +271,6 @@ void AppState::goEntering(const QString &accountId)
 {
     if (auto a = savedAccount(accountId))
         setRoute(Route::entering(*a));
-}
-
-QString AppState::errorKey(XtreamError e)
-{
-    switch (e) {
-    case XtreamError::badLogin: return QStringLiteral("login.errBad");
-    case XtreamError::expired: return QStringLiteral("login.errExpired");
-    case XtreamError::noServers: return QStringLiteral("login.errNoServers");
-    case XtreamError::network: return QStringLiteral("login.errNet");
-    }
-    return QStringLiteral("login.errNet");
-}
-
-void AppState::submitLogin(const QString &username, const QString &password, bool remember)
-{
-    runSubmitLogin(username, password, remember);
-}
-
-QCoro::Task<void> AppState::runSubmitLogin(QString username, QString password, bool remember)
-{
-    QPointer<AppState> self(this);
-    const auto result = co_await login(username, password, remember);
-    if (!self)
-        co_return;
-    if (result.ok()) {
-        emit loginFinished(true, QString());
-        co_return;
-    }
-    std::optional<SavedAccount> saved;
-    const QString typed = AccountStore::trimBlanks(username);
-    for (const SavedAccount &a : m_s.accounts->accounts())
-        if (a.username.compare(typed, Qt::CaseInsensitive) == 0) {
-            saved = a;
-            break;
-        }
-    const bool dialog = co_await handleExpired(result.error(), typed, saved);
-    if (self)
-        emit loginFinished(false, dialog ? QString() : errorKey(result.error()));
-}
-
-void AppState::submitEnter(const QString &accountId)
-{
-    if (auto a = savedAccount(accountId))
-        runSubmitEnter(*a);
-    else
-        emit enterFinished(false, errorKey(XtreamError::badLogin));
-}
-
-QCoro::Task<void> AppState::runSubmitEnter(SavedAccount account)
-{
-    QPointer<AppState> self(this);
-    const auto result = co_await enter(account);
-    if (!self)
-        co_return;
-    if (result.ok()) {
-        emit enterFinished(true, QString());
-        co_return;
-    }
-    const bool dialog = co_await handleExpired(result.error(), account.username, account);
-    if (!self)
-        co_return;
-    if (dialog) {
-        setRoute(Route::accounts());
-        emit enterFinished(false, QString());
-    } else {
-        emit enterFinished(false, errorKey(result.error()));
-    }
 }
 
 // ---- engine and dialogs -------------------------------------------------------

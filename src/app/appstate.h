@@ -80,12 +80,19 @@ public:
 
     // After the intro: enters the most recent saved account in the background
     // when its password is stored; else the login form or the accounts screen.
+    // Acts once per run, and never once the program is closing (a rebuilt or
+    // torn-down intro may finish again).
     Q_INVOKABLE void afterIntro();
+    // The program is closing: nothing starts a sign-in any more.
+    void setClosing() { m_closing = true; }
     // Signs in with a saved account and its stored password.
     QCoro::Task<XtreamResult<bool>> enter(SavedAccount account);
     // Signs in with typed credentials; `remember` saves the account and password.
     QCoro::Task<XtreamResult<bool>> login(QString username, QString password, bool remember);
     Q_INVOKABLE void signOut(bool toLogin, bool bye);
+    // Greets the panel for the current session again (at most once per 900 s,
+    // else the cached inbox); the answer is applied only while that session is current.
+    QCoro::Task<void> greetAgain();
 
     // ---- what the screens call from QML --------------------------------------
     Q_INVOKABLE void goHome() { setRoute(Route::home()); }
@@ -93,13 +100,6 @@ public:
     Q_INVOKABLE void goLogin(bool fromAccounts) { setRoute(Route::login(fromAccounts)); }
     Q_INVOKABLE void goSection(const QString &section);
     Q_INVOKABLE void goEntering(const QString &accountId);
-    // The login form's submit: signs in; on failure checks for an expired account
-    // and, when that opened no dialog, reports the error's text key.
-    Q_INVOKABLE void submitLogin(const QString &username, const QString &password, bool remember);
-    // The entering step: on failure, an expired account goes to the accounts
-    // screen with its dialog; any other error is reported.
-    Q_INVOKABLE void submitEnter(const QString &accountId);
-    static QString errorKey(XtreamError e);
 
     // ---- engine and dialogs --------------------------------------------------
     int engineRaw() const;
@@ -164,17 +164,11 @@ signals:
     void dialogsChanged();
     void configChanged();
     void messagesChanged();
-    // Results of submitLogin / submitEnter for the screens. `errorKey` is the
-    // text to show; empty on success or when a dialog took over.
-    void loginFinished(bool ok, const QString &errorKey);
-    void enterFinished(bool ok, const QString &errorKey);
 
 private:
     QCoro::Task<void> start(Session session);
     QCoro::Task<void> greet(Session session);
     QCoro::Task<void> runAfterIntro(SavedAccount account);
-    QCoro::Task<void> runSubmitLogin(QString username, QString password, bool remember);
-    QCoro::Task<void> runSubmitEnter(SavedAccount account);
     std::optional<SavedAccount> savedAccount(const QString &id) const;
     void setInbox(const QList<PanelMessage> &inbox);
     void addIds(QSet<qint64> &set, const QString &key, const QList<qint64> &ids);
@@ -204,6 +198,8 @@ private:
     quint64 m_sessionGeneration = 0;
     QList<PanelMessage> m_inbox;
     bool m_verifying = false;
+    bool m_afterIntroDone = false;
+    bool m_closing = false;
     bool m_showAccInfo = false;
     bool m_speedTest = false;
     std::optional<ExpiredInfo> m_expired;

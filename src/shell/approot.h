@@ -74,6 +74,8 @@ public:
     PlaybackServices &playback() { return *m_playback; }
     LinkOpener &links() { return *m_links; }
     Clock *clock() const { return m_options.clock; }
+    // The options' scheduler, or the root's own timers.
+    Scheduler &scheduler() { return m_options.scheduler ? *m_options.scheduler : m_timers; }
     const AppRootOptions &options() const { return m_options; }
 
 private:

@@ -16,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
 
     // The services live as long as the application; QML reaches them through the root.
     AppRoot root(std::move(options));
+    // Closing the window during the intro tears the intro down; that must not sign anyone in.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&root] { root.app().setClosing(); });
 
     QQmlApplicationEngine engine;
     // The program writes no log: QML's warnings would name picture addresses.

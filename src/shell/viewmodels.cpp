@@ -1,14 +1,20 @@
 #include "viewmodels.h"
 
 #include "accountoverlaysmodel.h"
+#include "accountsmodel.h"
 #include "approot.h"
+#include "enteringmodel.h"
+#include "homemodel.h"
+#include "introscript.h"
 #include "livelistmodel.h"
+#include "loginmodel.h"
 #include "messagesui.h"
 #include "moviedetailmodel.h"
 #include "playercontroller.h"
 #include "playerviewmodel.h"
 #include "postergridmodel.h"
 #include "promolistmodel.h"
+#include "scheduler.h"
 #include "sectionmodel.h"
 #include "sectionscreenstate.h"
 #include "seriesdetailmodel.h"
@@ -22,6 +28,46 @@ QObject *ViewModels::toQml(QObject *viewModel)
 {
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
+}
+
+QObject *ViewModels::ownedBy(QObject *viewModel, QObject *owner)
+{
+    if (!owner)
+        return toQml(viewModel);
+    viewModel->setParent(owner);
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return viewModel;
+}
+
+QObject *ViewModels::makeLogin(QObject *owner)
+{
+    return ownedBy(new LoginModel(m_root.app(), m_root.accounts(), m_root.lang()), owner);
+}
+
+QObject *ViewModels::makeAccounts(QObject *owner)
+{
+    return ownedBy(new AccountsModel(m_root.app(), m_root.accounts(), m_root.lang(), *m_root.options().clock),
+                 owner);
+}
+
+QObject *ViewModels::makeEntering(QObject *owner)
+{
+    return ownedBy(new EnteringModel(m_root.app(), m_root.lang(), m_root.app().route().account), owner);
+}
+
+QObject *ViewModels::makeIntro(QObject *owner)
+{
+    auto *script = new IntroScript(*m_root.options().clock, m_root.scheduler());
+    // The app state acts on the first end only, and never while the program closes.
+    connect(script, &IntroScript::finished, &m_root.app(), &AppState::afterIntro);
+    return ownedBy(script, owner);
+}
+
+QObject *ViewModels::makeHome(QObject *owner)
+{
+    return ownedBy(new HomeModel(m_root.app(), m_root.content(), m_root.lang(), m_root.remote(), m_root.prefs(),
+                               *m_root.options().clock),
+                 owner);
 }
 
 QObject *ViewModels::makePromos()
@@ -39,13 +85,6 @@ QObject *ViewModels::makeSectionModel(const QString &section)
 QObject *ViewModels::makePosterGridModel(QObject *sectionModel)
 {
     return toQml(new PosterGridModel(qobject_cast<SectionModel *>(sectionModel), &m_root.library()));
-}
-
-QObject *ViewModels::ownedBy(QObject *viewModel, QObject *owner)
-{
-    viewModel->setParent(owner);
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    return viewModel;
 }
 
 QObject *ViewModels::makeMessagesUI(const QString &kind)

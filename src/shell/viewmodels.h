@@ -18,6 +18,15 @@ class ViewModels : public QObject
 public:
     explicit ViewModels(AppRoot &root, QObject *parent = nullptr);
 
+    // The account screens. `owner` (the screen) ends the view model's life with its own.
+    Q_INVOKABLE QObject *makeLogin(QObject *owner);
+    Q_INVOKABLE QObject *makeAccounts(QObject *owner);
+    // For the account of the current route.
+    Q_INVOKABLE QObject *makeEntering(QObject *owner);
+    // The intro's script on the system clock and timers, and the home screen.
+    Q_INVOKABLE QObject *makeIntro(QObject *owner);
+    Q_INVOKABLE QObject *makeHome(QObject *owner);
+
     // The operator's promotions in force, for the carousels (PromoListModel).
     Q_INVOKABLE QObject *makePromos();
 
@@ -37,6 +46,7 @@ public:
 
     // The sections' prepared search and sort indexes, shared by their screens.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
+
     // The messages of a screen: "before" (sign-in and accounts screens) or
     // "after" (home).
     Q_INVOKABLE QObject *makeMessagesUI(const QString &kind);
@@ -58,7 +68,8 @@ public:
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
-    // Hands a view model to QML that `owner` deletes with itself.
+    // Hands a view model to QML that `owner` (the screen that asked) deletes with
+    // itself; without an owner JavaScript owns it.
     static QObject *ownedBy(QObject *viewModel, QObject *owner);
 
     AppRoot &m_root;

@@ -16,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 // The window as a person meets it, against the sample operator: the intro,
 // the login form, signing in, and a change of language on the way.
@@ -27,15 +28,50 @@ class TestRootView : public QObject
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
+    // Items of the scene by name, through the visual tree (delegates of views
+    // and repeaters have no QObject parent to be found by).
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *c : from->childItems()) {
+            if (c->objectName() == name)
+                out.append(c);
+            collect(c, name, out);
+        }
+    }
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, out);
+        return out;
+    }
+    // The named item of the screen now shown (an old screen may still be fading out).
     QQuickItem *item(const char *name) const
     {
-        return m_window->findChild<QQuickItem *>(QString::fromLatin1(name));
+        const QList<QQuickItem *> all = items(QString::fromLatin1(name));
+        for (QQuickItem *i : all)
+            if (fullyShown(i))
+                return i;
+        return all.value(0);
     }
-    // The placeholder of the screen now shown (the old one may still be fading out).
+    static bool fullyShown(QQuickItem *i)
+    {
+        for (; i; i = i->parentItem())
+            if (i->opacity() < 0.99)
+                return false;
+        return true;
+    }
+    // The screen now shown (the old one may still be fading out): its route name.
     QString shownRoute() const
     {
+        static const QList<QPair<QString, QString>> screens = {
+            {"loginView", "login"}, {"enteringView", "entering"}, {"accountsView", "accounts"},
+            {"homeView", "home"},   {"introView", "intro"}};
         QString route;
-        for (QQuickItem *i : m_window->findChildren<QQuickItem *>("placeholderRoute"))
+        for (const auto &[name, r] : screens)
+            for (QQuickItem *i : items(name))
+                if (i->isVisible() && fullyShown(i))
+                    route = r;
+        for (QQuickItem *i : items("placeholderRoute"))
             if (i->isVisible() && i->parentItem() && i->parentItem()->parentItem()
                 && i->parentItem()->parentItem()->opacity() > 0.99)
                 route = i->property("text").toString();
@@ -47,9 +83,43 @@ class TestRootView : public QObject
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
     }
-    void shot(const QString &name)
+    // The operator's notices pop up over a screen: close them as a person would.
+    void closePopup()
     {
-        QTest::qWait(450); // let the fade end
+        // A greeting that answers later may queue more: close until none comes.
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(500);
+            QQuickItem *close = item("popupClose");
+            if (!close || !close->isVisible() || !fullyShown(close))
+                return;
+            click(close);
+        }
+        QFAIL("the notices kept popping up");
+    }
+    // A screenshot at the smallest window, then back to the default size.
+    void atMinimumSize(const QString &name)
+    {
+        m_window->resize(960, 620);
+        QTRY_COMPARE(m_window->size(), QSize(960, 620));
+        shot(name);
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->size(), QSize(1280, 800));
+    }
+    // Types into a text field as a person would.
+    void type(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(field);
+        QTRY_VERIFY(fullyShown(field)); // the screen has faded in
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    void shot(const QString &name, int settleMs = 450)
+    {
+        QTest::qWait(settleMs); // let the fade end
         const QImage img = m_window->grabWindow();
         QVERIFY(!img.isNull());
         QVERIFY(img.save(QStringLiteral(SHOT_DIR "/rootview-%1.png").arg(name)));
@@ -85,10 +155,13 @@ private slots:
 
     void introLeadsToTheLoginForm()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 5000);
+        QTRY_COMPARE(shownRoute(), QString("intro"));
+        shot("intro", 2600); // the word has landed, the light is crossing
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 10000);
         QTRY_COMPARE(shownRoute(), QString("login"));
         QVERIFY(m_root->remote().loaded()); // the intro refreshed the configuration
         shot("login-en");
+        closePopup();
     }
 
     void aLanguageChangeKeepsTheRouteAndDropsTyping()
@@ -97,24 +170,24 @@ private slots:
         QVERIFY(user);
         user->setProperty("text", "typed");
         QCOMPARE(item("signInButton")->property("text").toString(), QString("Sign in"));
-        click(item("languageButton"));
+        m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("es"));
         QCOMPARE(m_root->app().route(), Route::login(false));
         QTRY_COMPARE(item("signInButton")->property("text").toString(), QString("Entrar"));
-        QCOMPARE(item("userField")->property("text").toString(), QString());
+        QTRY_COMPARE(item("userField")->property("text").toString(), QString());
         shot("login-es");
-        click(item("languageButton"));
+        m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("en"));
         // The old tree goes away once the event loop runs.
-        QTRY_COMPARE(m_window->findChildren<QQuickItem *>("userField").size(), 1);
+        QTRY_COMPARE(items("userField").size(), 1);
     }
 
     void badPasswordShowsTheErrorText()
     {
-        item("userField")->setProperty("text", "demo");
-        item("passwordField")->setProperty("text", "nope");
+        type(item("userField"), "demo");
+        type(item("passwordField"), "nope");
         click(item("signInButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(item("loginError")->property("text").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(item("loginErrorText")->property("text").toString(),
                                   m_root->lang().t("login.errBad"), 10000);
         QCOMPARE(m_root->app().route(), Route::login(false));
         shot("login-error");
@@ -152,16 +225,78 @@ private slots:
                 items << i->childItems();
             }
         });
-        item("passwordField")->setProperty("text", "demo");
-        click(item("signInButton"));
+        type(item("passwordField"), "demo");
+        QTest::keyClick(m_window, Qt::Key_Return); // Return in the password field signs in
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
         QTRY_COMPARE(shownRoute(), QString("home"));
         disconnect(conn);
         QCOMPARE(homeFrames, 1);
         QVERIFY(countOnFirstFrame);
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
+        shot("home-popup");
+        closePopup();
         QCOMPARE(m_root->accounts().count(), 1);
         shot("home");
+    }
+
+    // A tile without a catalog shows its hint; with one it opens the section,
+    // and the section leads home again.
+    void homeOpensASection()
+    {
+        click(item("tile_movies"));
+        QCOMPARE(m_root->app().route(), Route::home());
+        m_root->content().download(Section::Movies);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);
+        shot("home-movies-ready");
+        atMinimumSize("home-small");
+        m_window->resize(960, 1000); // taller than wide: the portrait home
+        QTRY_COMPARE(m_window->size(), QSize(960, 1000));
+        shot("home-portrait");
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->size(), QSize(1280, 800));
+        QTest::qWait(100);
+        click(item("tile_movies"));
+        QTRY_COMPARE(m_root->app().route(), Route::inSection(Section::Movies));
+        QTRY_VERIFY(shownRoute().startsWith("section"));
+        m_root->app().goHome();
+        QTRY_COMPARE(shownRoute(), QString("home"));
+    }
+
+    void switchingUserLeadsToTheAccounts()
+    {
+        m_root->app().signOut(false, false);
+        QTRY_COMPARE(shownRoute(), QString("accounts"));
+        QCOMPARE(items("accountTile").size(), 1);
+        shot("accounts");
+        atMinimumSize("accounts-small");
+    }
+
+    void enteringFailsThenTriesAgain()
+    {
+        HttpFault down;
+        down.status = 503;
+        for (IptvServer *s : m_f->op.iptvServers())
+            s->setActionFault("", down);
+        click(item("accountTile"));
+        QTRY_COMPARE(shownRoute(), QString("entering"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("enteringError")->isVisible(), 10000);
+        QCOMPARE(item("enteringError")->property("text").toString(), m_root->lang().t("login.errNet"));
+        shot("entering-error");
+        atMinimumSize("entering-error-small");
+        for (IptvServer *s : m_f->op.iptvServers())
+            s->clearActionFaults();
+        click(item("tryAgainButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::home(), 10000);
+    }
+
+    void addingAUserOpensTheFormWithBack()
+    {
+        m_root->app().signOut(true, false);
+        QTRY_COMPARE(shownRoute(), QString("login"));
+        QVERIFY(item("backButton")->isVisible());
+        atMinimumSize("login-small");
+        click(item("backButton"));
+        QTRY_COMPARE(shownRoute(), QString("accounts"));
     }
 };
 

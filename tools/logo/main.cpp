@@ -4,7 +4,8 @@
 // Beside it, the three section pictures of the home tiles (icon_live,
 // icon_movies, icon_series) in the same violet and gold, 256 x 256.
 //
-// usage: lumora-logo <logo folder> <font file> <section pictures folder>
+// usage: lumora-logo <logo folder> <font file> <section pictures folder> <intro pieces folder>
+// The intro's pieces are the logo's shapes cut into the intro's frames.
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -47,7 +48,21 @@ QPainterPath roundedTriangle(QPointF a, QPointF b, QPointF c, double r)
     return path;
 }
 
-void drawLogo(QPainter &p, const QString &family)
+// Which shapes of the logo to draw: the intro assembles the logo from pieces.
+enum Part { Halo = 1, Orbit = 2, Disc = 4, Play = 8, Word = 16, All = 31 };
+
+QFont wordFont(const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(150);
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    return font;
+}
+
+const QRectF kWordBand(0, 300, kCanvasW, 200);
+
+void drawLogo(QPainter &p, const QString &family, int parts = All)
 {
     const QPointF centre(kCanvasW / 2, 150);
     const double radius = 118;
@@ -59,7 +74,8 @@ void drawLogo(QPainter &p, const QString &family)
     halo.setColorAt(1.0, QColor(124, 58, 237, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(halo);
-    p.drawEllipse(centre, radius * 1.35, radius * 1.35);
+    if (parts & Halo)
+        p.drawEllipse(centre, radius * 1.35, radius * 1.35);
 
     // The gold orbit: a ring tilted across the disc. Its far half is drawn
     // first and hidden by the disc; its near half is drawn again over it.
@@ -69,6 +85,8 @@ void drawLogo(QPainter &p, const QString &family)
     const QPen orbit(QBrush(gold), 14, Qt::SolidLine, Qt::RoundCap);
     const QRectF ring(-radius * 1.45, -radius * 0.42, radius * 2.9, radius * 0.84);
     auto drawOrbit = [&](int startDeg, int spanDeg) {
+        if (!(parts & Orbit))
+            return;
         p.save();
         p.translate(centre);
         p.rotate(-20);
@@ -86,7 +104,8 @@ void drawLogo(QPainter &p, const QString &family)
     disc.setColorAt(1.0, QColor(58, 22, 120));
     p.setPen(Qt::NoPen);
     p.setBrush(disc);
-    p.drawEllipse(centre, radius, radius);
+    if (parts & Disc)
+        p.drawEllipse(centre, radius, radius);
 
     drawOrbit(180, 180);
 
@@ -97,17 +116,67 @@ void drawLogo(QPainter &p, const QString &family)
     const QPointF c = centre + QPointF(-s * 0.38, s * 0.55);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(245, 240, 255));
-    p.drawPath(roundedTriangle(a, b, c, 14));
+    if (parts & Play)
+        p.drawPath(roundedTriangle(a, b, c, 14));
 
     // The word.
-    QFont font(family);
-    font.setPixelSize(150);
-    font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    p.setFont(font);
-    p.setPen(QColor(245, 240, 255));
-    const QRectF band(0, 300, kCanvasW, 200);
-    p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Lumora"));
+    if (parts & Word) {
+        p.setFont(wordFont(family));
+        p.setPen(QColor(245, 240, 255));
+        p.drawText(kWordBand, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Lumora"));
+    }
+}
+
+// The intro's pieces: rectangles of its 785 x 496 canvas, which lies centred
+// on the logo's canvas, each holding the logo's shapes that fall inside it.
+struct Piece
+{
+    const char *name;
+    double cx, cy, w, h;
+    int parts;
+    double clipLeft, clipRight; // logo x range the piece keeps
+};
+
+bool writePieces(const QString &outDir, const QString &family)
+{
+    constexpr double dx = (kCanvasW - 785.0) / 2, dy = (kCanvasH - 496.0) / 2;
+    // The word is cut into four pieces where the pieces' rectangles overlap, so
+    // that together they give the logo's word exactly.
+    const double cut1 = 211, cut2 = 361, cut3 = 574;
+    const double outer = 269, inner = 528.5;
+    const Piece pieces[] = {
+        {"piece_g1", 132.5, 145, 265, 290, Orbit, 0, outer},
+        {"piece_g2", 393.5, 157, 261, 266, Orbit | Disc, outer, inner},
+        {"piece_g3", 654, 145, 262, 290, Orbit, inner, kCanvasW},
+        {"piece_play", 393.5, 151.5, 133, 133, Play, 0, kCanvasW},
+        {"piece_w1", 113, 396, 212, 200, Word, 0, cut1},
+        {"piece_w2", 279.5, 396, 171, 200, Word, cut1, cut2},
+        {"piece_w3", 460.5, 396, 225, 200, Word, cut2, cut3},
+        {"piece_w4", 672.5, 396, 215, 200, Word, cut3, kCanvasW},
+    };
+    constexpr double scale = 2; // drawn at twice the canvas size, for large windows
+    for (const Piece &piece : pieces) {
+        const QRectF rect(piece.cx - piece.w / 2 + dx, piece.cy - piece.h / 2 + dy, piece.w, piece.h);
+        QImage image(int(std::lround(piece.w * scale)), int(std::lround(piece.h * scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.translate(-rect.topLeft());
+        // Neighbours overlap by a hair, so no seam shows where their antialiased edges meet.
+        const double left = piece.clipLeft > 0 ? piece.clipLeft - 0.75 : 0;
+        const double right = piece.clipRight < kCanvasW ? piece.clipRight + 0.75 : kCanvasW;
+        p.setClipRect(QRectF(left, 0, right - left, kCanvasH).intersected(rect));
+        drawLogo(p, family, piece.parts);
+        p.end();
+        const QString file = QDir(outDir).filePath(QString::fromLatin1(piece.name) + QStringLiteral(".png"));
+        if (!image.save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    return true;
 }
 
 
@@ -230,8 +299,9 @@ bool writeSectionPictures(const QString &outDir)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: lumora-logo <logo folder> <font file> <section pictures folder>\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: lumora-logo <logo folder> <font file> <section pictures folder> "
+                             "<intro pieces folder>\n");
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
@@ -259,5 +329,9 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    const QString piecesDir = QString::fromLocal8Bit(argv[4]);
+    QDir().mkpath(piecesDir);
+    if (!writePieces(piecesDir, family))
+        return 1;
     return writeSectionPictures(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }

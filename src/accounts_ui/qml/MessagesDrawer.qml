@@ -10,6 +10,15 @@ Item {
     required property QtObject ui
     readonly property real panelWidth: Math.min(400, 0.9 * width)
 
+    // Only opening and closing slide the panel: a new screen or a resized
+    // window puts it in place at once (it would otherwise slide across, and
+    // its scrim would take the clicks meant for the screen).
+    property bool sliding: false
+    Connections {
+        target: drawer.ui
+        function onDrawerChanged() { drawer.sliding = true }
+    }
+
     objectName: "messagesDrawer"
     visible: ui.drawer || panel.x < width
     clip: true
@@ -31,7 +40,14 @@ Item {
         width: drawer.panelWidth
         height: parent.height
         x: drawer.ui.drawer ? drawer.width - width : drawer.width
-        Behavior on x { NumberAnimation { duration: drawer.ui.drawer ? 220 : 200; easing.type: Easing.OutCubic } }
+        Behavior on x {
+            enabled: drawer.sliding
+            NumberAnimation {
+                duration: drawer.ui.drawer ? 220 : 200
+                easing.type: Easing.OutCubic
+                onRunningChanged: if (!running) drawer.sliding = false
+            }
+        }
         color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.98)
         MouseArea { anchors.fill: parent } // taps on the panel stay on it
 

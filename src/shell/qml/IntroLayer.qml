@@ -2,14 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Lumora
 import Lumora.Shell
+import Lumora.Home
 
 // The intro and, while a saved account is entered after it, the checking block.
+// The intro's end calls the app state's afterIntro (wired where the intro's
+// script is made); the configuration is refreshed meanwhile.
 Item {
     id: layer
 
-    IntroPlaceholder {
+    Component.onCompleted: remote.refreshNow()
+
+    IntroView {
         anchors.fill: parent
-        onFinished: app.afterIntro()
     }
 
     Column {

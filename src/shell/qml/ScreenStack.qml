@@ -2,6 +2,8 @@ import QtQuick
 import Lumora
 import Lumora.Shell
 import Lumora.Browser
+import Lumora.AccountsUi
+import Lumora.Home
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
@@ -24,6 +26,9 @@ Item {
     }
 
     function show() {
+        // The key's first value and the completion both ask for the first screen: build it once.
+        if (current && current.routeKey === key)
+            return
         const old = current
         current = hostComponent.createObject(stack, { screen: componentFor(app.routeName), routeKey: key })
         current.opacity = 1
@@ -52,9 +57,9 @@ Item {
     }
 
     Component { id: introComponent; IntroLayer {} }
-    Component { id: loginComponent; LoginPlaceholder { showBack: app.routeFromAccounts } }
-    Component { id: enteringComponent; EnteringPlaceholder { account: app.routeAccount } }
-    Component { id: accountsComponent; AccountsPlaceholder {} }
-    Component { id: homeComponent; HomePlaceholder {} }
+    Component { id: loginComponent; LoginView { showBack: app.routeFromAccounts } }
+    Component { id: enteringComponent; EnteringView {} }
+    Component { id: accountsComponent; AccountsView {} }
+    Component { id: homeComponent; HomeView {} }
     Component { id: sectionComponent; SectionView { section: app.routeSection } }
 }

@@ -1,0 +1,174 @@
+// The home and intro figures of bench_screens, in the running window against
+// the in-process sample operator: start to the first intro frame, the intro's
+// frames, home after the route changes, frames while a 100,000-movie download
+// shows its progress on the tiles, the route fades, and the idle home's
+// processor use. One line per figure.
+#include "approot.h"
+#include "fonts.h"
+#include "memorysecretstore.h"
+#include "sampleoperator.h"
+
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QTest>
+#include <cstdio>
+#include <sys/resource.h>
+
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+namespace {
+
+// Started when the program started.
+const QElapsedTimer *g_clock = nullptr;
+
+// Frame intervals between two points of the run.
+struct FrameLog
+{
+    QList<qint64> swaps; // ns since start
+    void clear() { swaps.clear(); }
+    int count() const { return int(swaps.size()); }
+    double maxGapMs() const
+    {
+        qint64 worst = 0;
+        for (int i = 1; i < swaps.size(); ++i)
+            worst = std::max(worst, swaps[i] - swaps[i - 1]);
+        return worst / 1e6;
+    }
+    double fps() const
+    {
+        if (swaps.size() < 2)
+            return 0;
+        return (swaps.size() - 1) / ((swaps.last() - swaps.first()) / 1e9);
+    }
+};
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QQuickItem *find(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *c : from->childItems()) {
+        if (c->objectName() == name && c->isVisible())
+            return c;
+        if (QQuickItem *f = find(c, name))
+            return f;
+    }
+    return nullptr;
+}
+
+void report(const char *what, double value, const char *unit, const char *goal)
+{
+    std::printf("%-58s %9.1f %-4s (goal %s)\n", what, value, unit, goal);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// `sinceStart` was started first thing in main().
+int homeFigures(const QElapsedTimer &sinceStart)
+{
+    g_clock = &sinceStart;
+
+    SampleOperatorOptions so;
+    so.panelKey = AppConfig::fromBuild().panelKey;
+    SampleOperator op(so);
+    if (!op.start()) {
+        std::fprintf(stderr, "the sample operator did not start\n");
+        return 1;
+    }
+    for (IptvServer *s : op.iptvServers())
+        s->setCatalogSize(CatalogSize::large());
+
+    QTemporaryDir dir;
+    MemorySecretStore legacy;
+    AppRootOptions o;
+    o.app = AppConfig::withPanelBase(op.panelBase());
+    o.dataDir = dir.path();
+    o.prefsPath = dir.filePath("prefs.ini");
+    o.vaultPath = dir.filePath("vault.dat");
+    o.machineId = [] { return QByteArray("bench-machine"); };
+    o.legacy = &legacy;
+    o.preferredLanguages = {"en-US"};
+    AppRoot root(o);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    root.expose(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    FrameLog frames;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                     [&] { frames.swaps.append(g_clock->nsecsElapsed()); }, Qt::DirectConnection);
+
+    // Start to the first intro frame; the intro's frames.
+    waitFor([&] { return frames.count() > 0; }, 10000);
+    report("start of the program to the first intro frame", frames.swaps.value(0) / 1e6, "ms", "<= 400");
+    waitFor([&] { return root.app().route() != Route::intro(); }, 15000);
+    report("intro: frames per second", frames.fps(), "fps", "60");
+    report("intro: longest frame", frames.maxGapMs(), "ms", "<= 32");
+
+    // Sign in; home shown after the route changes.
+    QQuickItem *content = window->contentItem();
+    qint64 routeAt = 0;
+    QObject::connect(&root.app(), &AppState::routeChanged, window, [&] { routeAt = g_clock->nsecsElapsed(); });
+    frames.clear();
+    auto signIn = root.app().login("demo", "demo", true);
+    waitFor([&] { return find(content, "homeView") != nullptr; }, 10000);
+    const int framesBefore = frames.count();
+    waitFor([&] { return frames.count() > framesBefore; }, 5000);
+    report("home shown after the route changes", (frames.swaps.last() - routeAt) / 1e6, "ms", "<= 100");
+    QTest::qWait(500);
+    report("route fade login -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+
+    // A 100,000-movie download with its progress on the tiles.
+    frames.clear();
+    root.content().download(Section::Movies);
+    waitFor([&] { return root.content().isReady(Section::Movies); }, 120000);
+    report("100k-movie download on home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+
+    // Fades home -> Movies -> home.
+    frames.clear();
+    root.app().goSection(QStringLiteral("movies"));
+    QTest::qWait(600);
+    report("route fade home -> Movies: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    frames.clear();
+    root.app().goHome();
+    QTest::qWait(600);
+    report("route fade Movies -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+
+    // The idle home for 30 s.
+    QTest::qWait(2000);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer idle;
+    idle.start();
+    frames.clear();
+    QTest::qWait(30000);
+    report("idle home for 30 s: frames drawn", frames.count(), "", "few: the clock and carousel only");
+    report("idle home for 30 s: share of one core", 100 * (cpuSeconds() - cpu0) / (idle.elapsed() / 1e3), "%",
+           "< 2");
+    return 0;
+}
