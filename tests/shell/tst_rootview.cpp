@@ -65,16 +65,12 @@ class TestRootView : public QObject
     {
         static const QList<QPair<QString, QString>> screens = {
             {"loginView", "login"}, {"enteringView", "entering"}, {"accountsView", "accounts"},
-            {"homeView", "home"},   {"introView", "intro"}};
+            {"homeView", "home"},   {"introView", "intro"},   {"sectionView", "section"}};
         QString route;
         for (const auto &[name, r] : screens)
             for (QQuickItem *i : items(name))
                 if (i->isVisible() && fullyShown(i))
                     route = r;
-        for (QQuickItem *i : items("placeholderRoute"))
-            if (i->isVisible() && i->parentItem() && i->parentItem()->parentItem()
-                && i->parentItem()->parentItem()->opacity() > 0.99)
-                route = i->property("text").toString();
         return route;
     }
     void click(QQuickItem *target)
@@ -193,7 +189,8 @@ private slots:
         shot("login-error");
     }
 
-    // With a cached catalog, the first frame of home already shows its count.
+    // With a cached catalog, the first frame of home already shows it as
+    // downloaded: its strip offers an update, never a download.
     void signingInLeadsHome()
     {
         SectionCatalog movies;
@@ -208,8 +205,7 @@ private slots:
         QVERIFY(Storage::writeAtomic(m_root->content().cachePath("s1_demo", Section::Movies), movies.toFile()));
 
         int homeFrames = 0;
-        bool countOnFirstFrame = false;
-        const QRegularExpression count("20[.,\\s\\x{00a0}]?000");
+        int updatesOnFirstFrame = 0;
         auto conn = connect(m_window, &QQuickWindow::afterAnimating, this, [&] {
             if (homeFrames > 0 || !item("homeAccount"))
                 return;
@@ -220,8 +216,8 @@ private slots:
                 QQuickItem *i = items.takeLast();
                 if (!i->isVisible())
                     continue;
-                if (count.match(i->property("text").toString()).hasMatch())
-                    countOnFirstFrame = true;
+                if (i->property("text").toString() == m_root->lang().t("home.update"))
+                    ++updatesOnFirstFrame;
                 items << i->childItems();
             }
         });
@@ -231,7 +227,7 @@ private slots:
         QTRY_COMPARE(shownRoute(), QString("home"));
         disconnect(conn);
         QCOMPARE(homeFrames, 1);
-        QVERIFY(countOnFirstFrame);
+        QCOMPARE(updatesOnFirstFrame, 1); // Movies only: the other sections have no cache
         QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
         shot("home-popup");
         closePopup();
@@ -243,7 +239,7 @@ private slots:
     // and the section leads home again.
     void homeOpensASection()
     {
-        click(item("tile_movies"));
+        click(item("tile_series")); // not downloaded: a hint, no route change
         QCOMPARE(m_root->app().route(), Route::home());
         m_root->content().download(Section::Movies);
         QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);

@@ -22,7 +22,10 @@ Item {
     readonly property color borderOff: Qt.rgba(46 / 255, 33 / 255, 71 / 255, 1)
     readonly property color nameOff: Qt.rgba(141 / 255, 128 / 255, 168 / 255, 1)
     property real fill: ts.fill
-    Behavior on fill { NumberAnimation { duration: 120; easing.type: Easing.Linear } }
+    // Only changes animate: a tile made over a cached catalog is lit on its first frame.
+    property bool settled: false
+    Component.onCompleted: settled = true
+    Behavior on fill { enabled: tile.settled; NumberAnimation { duration: 120; easing.type: Easing.Linear } }
 
     implicitHeight: wide ? 270 : 104
     implicitWidth: 320
