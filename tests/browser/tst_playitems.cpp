@@ -117,6 +117,13 @@ private slots:
         QCOMPARE(chain(PlayItems::episode(session(), "S", ep(31, 3, 1), gap, 0, "Episode")),
                  QStringList({"Ep 3x1", "Ep 3x2"}));
 
+        // An episode the server lists twice is played once: the chain goes on past it and ends.
+        SeriesDetail twice;
+        twice.seasons = {1};
+        twice.episodes[1] = {ep(1, 1, 1), ep(2, 1, 2), ep(2, 1, 2), ep(3, 1, 3)};
+        QCOMPARE(chain(PlayItems::episode(session(), "S", ep(2, 1, 2), twice, 0, "Episode")),
+                 QStringList({"Ep 1x2", "Ep 1x3"}));
+
         // An episode that is not in the list has no next; an untitled one is named by its number.
         const auto stray = PlayItems::episode(session(), "S", ep(99, 1, 7, ""), twoSeasons(), 0, "Episode");
         QVERIFY(stray);

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// The builders of what the browser hands to the player: a movie, an episode
-// with the chain to the episodes after it, and a live channel of a list.
+// The builders of what the screens hand to the player: a movie, an episode
+// with the chain to the episodes after it, and a live channel of a list (the
+// browser's pages and the player's zapping both build through them).
 // Every builder gives no item without a session or when the server's client
 // makes no stream address, and every item built has a fresh id. Texts come in
 // already translated, so the items need nothing of the interface.
@@ -23,12 +24,15 @@ QString joinFacts(const QStringList &parts);
 // A movie from its detail page. `subtitle`: see movieSubtitle.
 std::optional<PlayItem> movie(const std::optional<Session> &session, const VodItem &movie, const QString &subtitle,
                               double startAt);
+std::optional<PlayItem> movie(const XtreamClient &client, const VodItem &movie, const QString &subtitle = {},
+                              double startAt = 0);
 // The small line of a movie: the movie label, its year and its genre.
 QString movieSubtitle(const QString &movieLabel, const QString &year, const QString &genre);
 
 // The episode after `e` in `all`: through the seasons in order, each
-// season's episodes in their order; none after the last one, or when `e` is
-// not in the list.
+// season's episodes in their order, the first one after `e` that is not `e`
+// again (servers list some episodes twice); none after the last one, or when
+// `e` is not in the list.
 std::optional<Episode> followingEpisode(const Episode &e, const SeriesDetail &all);
 
 // An episode of the series `seriesName`, starting at `startAt`. Its `next`

@@ -28,7 +28,13 @@ std::optional<PlayItem> movie(const std::optional<Session> &session, const VodIt
 {
     if (!session)
         return std::nullopt;
-    const auto url = client(*session).movieURL(movie.id, movie.ext);
+    return PlayItems::movie(client(*session), movie, subtitle, startAt);
+}
+
+std::optional<PlayItem> movie(const XtreamClient &client, const VodItem &movie, const QString &subtitle,
+                              double startAt)
+{
+    const auto url = client.movieURL(movie.id, movie.ext);
     if (!url)
         return std::nullopt;
     PlayItem item;
@@ -49,10 +55,10 @@ std::optional<Episode> followingEpisode(const Episode &e, const SeriesDetail &al
         if (it == all.episodes.cend())
             continue;
         for (const Episode &x : *it) {
-            if (found)
-                return x;
             if (x == e)
                 found = true;
+            else if (found)
+                return x;
         }
     }
     return std::nullopt;
