@@ -43,7 +43,6 @@ public:
     using QObject::QObject;
     // {wide, short, topInset, posterWidth, posterHeight, titleSize}
     Q_INVOKABLE static QVariantMap detail(double w, double h);
-    Q_INVOKABLE static QString clock(double seconds) { return clockText(seconds); }
     Q_INVOKABLE static bool sectionWide(double width) { return ::sectionWide(width); }
     Q_INVOKABLE static double preview(double w, double h, bool hasPromos) { return previewWidth(w, h, hasPromos); }
 };

@@ -44,8 +44,6 @@ public:
     // The Live TV channel list over its section model (LiveListModel).
     Q_INVOKABLE QObject *makeLiveList(QObject *sectionModel);
 
-    // The sections' prepared search and sort indexes, shared by their screens.
-    SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
 
     // The messages of a screen: "before" (sign-in and accounts screens) or
     // "after" (home).
