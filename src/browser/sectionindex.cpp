@@ -1,5 +1,6 @@
 #include "sectionindex.h"
 
+#include "contentstore.h"
 #include "textfold.h"
 
 #include <QCollator>
@@ -329,5 +330,19 @@ QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const Section
     SectionCatalog copy = e.catalog;
     e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
     m_entries.insert(section, e);
+    ++m_builds;
     return e.future;
+}
+
+void SectionIndexCache::follow(const ContentStore *content)
+{
+    connect(content, &ContentStore::catalogsChanged, this, [this, content] { prepare(*content); });
+    prepare(*content);
+}
+
+void SectionIndexCache::prepare(const ContentStore &content)
+{
+    for (Section s : AllSections)
+        if (const SectionCatalog *c = content.catalog(s))
+            index(s, *c);
 }

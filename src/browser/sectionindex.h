@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class ContentStore;
+
 // What the category column selects: a category, everything, the favourites,
 // or the items with saved progress. Its text form, used by QML and as a row
 // identifier: "all", "favs", "cont", or "c:" followed by the category id.
@@ -122,8 +124,17 @@ public:
 
     QFuture<SectionIndexPtr> index(Section section, const SectionCatalog &catalog,
                                    const QLocale &locale = QLocale());
+    // Starts the index of every catalog the store holds now and each time its
+    // catalogs change (loaded from disk or downloaded), so a screen opening
+    // later finds its index built. Nothing waits on the main thread.
+    void follow(const ContentStore *content);
+
+    // Indexes started so far (for tests).
+    int builds() const { return m_builds; }
 
 private:
+    void prepare(const ContentStore &content);
+
     struct Entry
     {
         SectionCatalog catalog; // pinned, so the lists' identity cannot be reused
@@ -132,4 +143,5 @@ private:
     };
     QThreadPool m_pool;
     QHash<Section, Entry> m_entries;
+    int m_builds = 0;
 };

@@ -3,6 +3,7 @@
 #include "accountoverlaysmodel.h"
 #include "accountsmodel.h"
 #include "approot.h"
+#include "contentstore.h"
 #include "enteringmodel.h"
 #include "homemodel.h"
 #include "introscript.h"
@@ -22,7 +23,10 @@
 
 #include <QQmlEngine>
 
-ViewModels::ViewModels(AppRoot &root, QObject *parent) : QObject(parent), m_root(root) {}
+ViewModels::ViewModels(AppRoot &root, QObject *parent) : QObject(parent), m_root(root)
+{
+    m_sectionIndexes.follow(&m_root.content());
+}
 
 QObject *ViewModels::toQml(QObject *viewModel)
 {

@@ -63,6 +63,9 @@ public:
     // stops it when the preview goes away.
     Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
 
+    // The prepared indexes every section model shares, built as catalogs load.
+    SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }
+
 private:
     // Hands a freshly built view model to QML, which then owns it.
     static QObject *toQml(QObject *viewModel);
