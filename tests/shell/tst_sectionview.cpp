@@ -53,6 +53,20 @@ class TestSectionView : public QObject
         QVERIFY(!img.isNull());
         QVERIFY(img.save(QStringLiteral(SHOT_DIR "/section-%1.png").arg(name)));
     }
+    // The preview's header (clock, logo, web address) and its now line stay
+    // inside the preview column.
+    void previewFits()
+    {
+        QQuickItem *column = inView("livePreview");
+        QVERIFY(column);
+        for (const char *name : {"liveHeader", "liveWebAddress", "nowLine", "nowProgramme"}) {
+            QQuickItem *i = inView(name);
+            QVERIFY2(i, name);
+            const QRectF r = i->mapRectToItem(column, QRectF(0, 0, i->width(), i->height()));
+            QVERIFY2(r.left() >= -0.5 && r.right() <= column->width() + 0.5,
+                     qPrintable(QString("%1 spans %2..%3 of %4").arg(name).arg(r.left()).arg(r.right()).arg(column->width())));
+        }
+    }
     void goSection(const QString &s)
     {
         m_f->app.goSection(s);
@@ -155,8 +169,14 @@ private slots:
         QVERIFY(!played.isValid() || played.isNull());
         QVERIFY(channels->property("hasSelection").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!channels->property("nowText").toString().isEmpty(), 10000);
+        previewFits();
+        if (QTest::currentTestFailed())
+            return;
         shot("live-selected-1280x800");
         resize(960, 620);
+        previewFits();
+        if (QTest::currentTestFailed())
+            return;
         shot("live-960x620");
         m_window->setMinimumSize(QSize(600, 500));
         resize(760, 700);

@@ -77,14 +77,8 @@ Item {
                 MouseArea {
                     anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: star.left }
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: mouse => mouse.button === Qt.RightButton ? favMenu.popup() : live.tap(row.index)
-                }
-                Menu {
-                    id: favMenu
-                    MenuItem {
-                        text: row.fav ? lang.tr["fav.remove"] : lang.tr["fav.add"]
-                        onTriggered: live.channels.toggleFav(row.index)
-                    }
+                    onClicked: mouse => mouse.button === Qt.RightButton ? favMenu.openFor(row.index, row.fav)
+                                                                        : live.tap(row.index)
                 }
                 Row {
                     anchors { left: parent.left; leftMargin: 10; right: star.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
@@ -94,9 +88,17 @@ Item {
                         url: row.icon
                         fallback: "tv"
                         fit: true
-                        layer.enabled: true
-                        layer.effect: RoundedMask { radius: 6 }
                         Rectangle { anchors.fill: parent; radius: 6; color: Qt.rgba(1, 1, 1, 0.06); z: -1 }
+                        // The rounded corners: the row's colour painted around a
+                        // rounded frame, far cheaper than a mask on every row.
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            radius: 10
+                            color: "transparent"
+                            border.width: 4
+                            border.color: row.color.a > 0 ? row.color : Theme.bg
+                        }
                     }
                     MarqueeText {
                         anchors.verticalCenter: parent.verticalCenter
@@ -127,6 +129,27 @@ Item {
         }
     }
 
+    // A row's context menu, one for the whole list (a menu in every row
+    // would be built with each row); it closes when the rows change under it.
+    Menu {
+        id: favMenu
+        property int row: -1
+        property bool fav: false
+        function openFor(row, fav) {
+            favMenu.row = row
+            favMenu.fav = fav
+            popup()
+        }
+        MenuItem {
+            text: favMenu.fav ? lang.tr["fav.remove"] : lang.tr["fav.add"]
+            onTriggered: live.channels.toggleFav(favMenu.row)
+        }
+    }
+    Connections {
+        target: live.channels
+        function onModelReset() { favMenu.close() }
+    }
+
     Rectangle {
         visible: live.wide
         anchors { left: listColumn.right; top: parent.top; bottom: parent.bottom }
@@ -145,26 +168,43 @@ Item {
         spacing: 12
 
         Row {
+            id: header
+            objectName: "liveHeader"
             height: 132
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: Math.min(0.035 * live.previewW, 20)
             BigClock {
+                id: bigClock
                 anchors.verticalCenter: parent.verticalCenter
                 clockHeight: Math.min(0.13 * live.previewW, 81.84)
             }
             LogoImage {
+                id: headerLogo
                 anchors.verticalCenter: parent.verticalCenter
                 logoHeight: Math.min(0.2 * live.previewW, 121.44)
             }
+            // The web address at its own size when it fits beside the clock
+            // and the logo; a longer one shrinks (down to 12 points), then
+            // is cut short.
             Text {
                 objectName: "liveWebAddress"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(Math.ceil(addressSize.advanceWidth),
+                                            live.previewW - bigClock.width - headerLogo.width - 2 * header.spacing))
                 text: app.webAddress
                 textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: Math.max(8, Math.min(0.058 * live.previewW, 38))
-                font.weight: Font.Bold
+                font: addressSize.font
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
+                elide: Text.ElideRight
                 color: Theme.soft
+                TextMetrics {
+                    id: addressSize
+                    text: app.webAddress
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Math.max(8, Math.min(0.058 * live.previewW, 38))
+                    font.weight: Font.Bold
+                }
             }
         }
 
@@ -274,6 +314,7 @@ Item {
             Text {
                 objectName: "nowProgramme"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, parent.width - x))
                 visible: text !== ""
                 text: live.channels && live.channels.nowText !== "" ? "\u00b7 " + live.channels.nowText : ""
                 textFormat: Text.PlainText

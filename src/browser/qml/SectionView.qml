@@ -125,14 +125,16 @@ Item {
                 width: parent.width
                 height: parent.height - (compactBar.visible ? compactBar.height : 0) - (topBlock.visible ? topBlock.height : 0)
 
-                PosterGrid {
-                    objectName: "sectionGrid"
+                Loader {
                     anchors.fill: parent
-                    visible: view.section !== "live"
-                    model: view.posterModel
-                    section: view.section
-                    empty: view.screen.emptyText
-                    onOpen: id => view.open(id)
+                    active: view.section !== "live"
+                    sourceComponent: PosterGrid {
+                        objectName: "sectionGrid"
+                        model: view.posterModel
+                        section: view.section
+                        empty: view.screen.emptyText
+                        onOpen: id => view.open(id)
+                    }
                 }
 
                 Loader {
