@@ -30,10 +30,13 @@ Item {
         id: image
         anchors.fill: parent
         asynchronous: true
-        // No request before the frame has its size: the picture is decoded at that size.
+        // No request before the frame has its size. The picture is decoded at
+        // that size rounded up to a step of 32 points, so a frame that changes
+        // size a little (a window being resized) keeps its picture instead of
+        // loading it anew at every step.
         source: root.width > 0 && root.height > 0 ? root.address : ""
-        sourceSize.width: Math.ceil(root.width)
-        sourceSize.height: Math.ceil(root.height)
+        sourceSize.width: Math.ceil(root.width / 32) * 32
+        sourceSize.height: Math.ceil(root.height / 32) * 32
         fillMode: root.fit ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         clip: !root.fit
         visible: root.loaded

@@ -73,6 +73,8 @@ Item {
                 height: 50
                 radius: 10
                 color: selected ? Theme.cardOn : (hover.hovered ? Theme.card : "transparent")
+                // What shows under the row's content: its own colour or the screen's.
+                readonly property color under: color.a > 0 ? color : Theme.bg
                 HoverHandler { id: hover }
                 MouseArea {
                     anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: star.left }
@@ -97,7 +99,7 @@ Item {
                             radius: 10
                             color: "transparent"
                             border.width: 4
-                            border.color: row.color.a > 0 ? row.color : Theme.bg
+                            border.color: row.under
                         }
                     }
                     MarqueeText {
@@ -108,6 +110,7 @@ Item {
                         font.pixelSize: 14
                         font.weight: row.selected ? Font.DemiBold : Font.Normal
                         color: row.selected ? Theme.text : Theme.soft
+                        backdrop: row.under
                         active: hover.hovered
                     }
                 }

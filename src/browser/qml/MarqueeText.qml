@@ -3,12 +3,14 @@ import Lumora
 
 // One line of text that, while `active` and wider than its room by more
 // than 4 points, glides left until its end shows and back, at 30 points a
-// second; an overflowing line fades out over its last tenth.
+// second; an overflowing line fades out over its last tenth into `backdrop`,
+// the opaque colour under the line.
 Item {
     id: marquee
     property string text
     property font font
     property color color: Theme.text
+    property color backdrop: Theme.bg
     property bool active: false
 
     readonly property real overflow: label.implicitWidth - width
@@ -24,9 +26,19 @@ Item {
         textFormat: Text.PlainText
         font: marquee.font
         color: marquee.color
-        // The fade over the last tenth, only when the line does not fit.
-        layer.enabled: marquee.overflows
-        layer.effect: MarqueeFade { box: marquee.width; shift: -label.x }
+    }
+    // The fade over the last tenth, only when the line does not fit: the
+    // backdrop painted over the text, far cheaper than masking the line.
+    Rectangle {
+        visible: marquee.overflows
+        x: marquee.width * 0.9
+        width: marquee.width - x
+        height: parent.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(marquee.backdrop.r, marquee.backdrop.g, marquee.backdrop.b, 0) }
+            GradientStop { position: 1; color: marquee.backdrop }
+        }
     }
 
     SequentialAnimation {
