@@ -13,10 +13,15 @@
 //   frameSwapped), the memory it adds and the disk cache's size;
 // - live: the pass per keystroke over 40,000 channels and the route change
 //   to the channel list's first rows; series: a 40 x 50 series' answer
-//   applied to its page and the next-episode chain.
+//   applied to its page and the next-episode chain;
+// - section screen (needs a display): the app's own window, see
+//   sectionfigures.cpp.
 //
-//   bench_browser [--no-screen]
+//   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only]
+#include "benchframes.h"
 #include "benchmemory.h"
+#include "fonts.h"
+#include "sectionfigures.h"
 #include "episodechain.h"
 #include "livelistmodel.h"
 #include "seriesdetailmodel.h"
@@ -41,6 +46,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -178,7 +184,6 @@ qint64 dirBytes(const QString &dir)
 int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QString &cacheDir)
 {
     std::printf("\n== the grid on screen, 1280x800 ==\n");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     SectionIndexCache cache;
     cache.index(Section::Movies, c).waitForFinished();
     SectionModel model(Section::Movies, {nullptr, &lib, &prefs, nullptr, &cache});
@@ -238,10 +243,10 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
 
     // Scroll: 100 points per frame down to the row of poster 5,000.
     auto *view = window->findChild<QQuickItem *>(QStringLiteral("posterGrid"));
-    QList<qint64> swaps;
+    FrameLog frames;
     QElapsedTimer clock;
     clock.start();
-    auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps << clock.nsecsElapsed(); });
+    auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.add(clock.nsecsElapsed()); });
     malloc_trim(0);
     const qint64 rssBefore = BenchMemory::statusKb("VmRSS:");
     const int columns = qRound(view->width() / view->property("cellWidth").toDouble());
@@ -263,19 +268,11 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
     QObject::disconnect(conn);
     const qint64 rssAfter = BenchMemory::statusKb("VmRSS:");
 
-    QList<double> gaps;
-    for (int i = 1; i < swaps.size(); ++i)
-        gaps << (swaps[i] - swaps[i - 1]) / 1e6;
-    std::sort(gaps.begin(), gaps.end());
-    const double seconds = swaps.size() > 1 ? (swaps.last() - swaps.first()) / 1e9 : 0;
-    const double fps = seconds > 0 ? (swaps.size() - 1) / seconds : 0;
-    const double worst = gaps.isEmpty() ? 0 : gaps.last();
-    const double p99 = gaps.isEmpty() ? 0 : gaps[int(gaps.size() * 0.99)];
-    const int over32 = int(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 32; }));
-    std::printf("scrolled %d cells (%d columns): %lld frames in %.1f s = %.1f fps; worst frame %.1f ms, "
+    const FrameGaps g = frames.gaps();
+    std::printf("scrolled %d cells (%d columns): %d frames in %.1f s = %.1f fps; worst frame %.1f ms, "
                 "99th percentile %.1f ms, %d over 32 ms (goal 60 fps, none over 32 ms): %s\n",
-                grid.rowCount(), columns, qlonglong(swaps.size()), seconds, fps, worst, p99, over32,
-                fps >= 59 && over32 == 0 ? "met" : "NOT met");
+                grid.rowCount(), columns, g.frames, g.seconds, g.fps, g.worstMs, g.p99Ms, g.over(32),
+                g.fps >= 59 && g.over(32) == 0 ? "met" : "NOT met");
     const double grownMb = (rssAfter - rssBefore) / 1024.0;
     std::printf("memory after scrolling: +%.1f MB resident (goal <= 150 MB): %s\n", grownMb,
                 grownMb <= 150 ? "met" : "NOT met");
@@ -314,6 +311,8 @@ void benchLive(Prefs &prefs, Library &lib, const QString &imageBase)
     std::printf("slowest live pass per keystroke (worker thread) %.2f ms (goal <= 16 ms): %s\n", worst,
                 worst <= 16 ? "met" : "NOT met");
 
+    // Cold: the index is built as the screen opens; warm: it was built when
+    // the catalog loaded, as the app does.
     for (const char *label : {"cold index", "warm index"}) {
         static SectionIndexCache cache;
         SectionModel model(Section::Live, {nullptr, &lib, &prefs, nullptr, &cache});
@@ -389,8 +388,15 @@ void benchSeries()
 
 int main(int argc, char **argv)
 {
-    const bool screen = !(argc > 1 && QByteArray(argv[1]) == "--no-screen");
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const bool screen = mode != "--no-screen";
+    // The app's screens include the connection test's web view.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerFonts();
+    if (mode == "--section-only")
+        return sectionFigures();
     QTemporaryDir dir;
 
     // The pictures come from a sample server on a thread of its own, as a
@@ -421,6 +427,8 @@ int main(int argc, char **argv)
     int rc = 0;
     if (screen)
         rc = benchScreen(c, prefs, lib, dir.filePath("images"));
+    if (screen && rc == 0)
+        rc = sectionFigures();
 
     QMetaObject::invokeMethod(&home, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

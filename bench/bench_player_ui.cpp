@@ -7,6 +7,7 @@
 //     card (goal 0) and inside them.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 build/bench/bench_player_ui [seconds] [--ticks]
 #include "approot.h"
+#include "benchcpu.h"
 #include "fakeengines.h"
 #include "fonts.h"
 #include "memorysecretstore.h"
@@ -25,7 +26,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
@@ -33,12 +33,7 @@ Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using BenchCpu::cpuSeconds;
 
 void spin(int ms)
 {

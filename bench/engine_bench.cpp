@@ -5,6 +5,7 @@
 //   xvfb-run -a taskset -c 2,3 build/bench/bench_playback --engines [runs] [first|cpu|memory]
 #include "engine_bench.h"
 
+#include "benchcpu.h"
 #include "gstplatformengine.h"
 #include "iptvserver.h"
 #include "libvlcengine.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 #pragma push_macro("signals")
@@ -57,12 +57,7 @@ void spin(int ms)
     waitFor([] { return false; }, ms);
 }
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using BenchCpu::cpuSeconds;
 
 double rssMb()
 {

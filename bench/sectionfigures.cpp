@@ -1,0 +1,466 @@
+// The section screen of the running application against the sample operator
+// (40,000 channels, 100,000 movies), the operator serving from a thread of its
+// own as a remote server would: one line per figure.
+//
+// - Live: the route change to the first frame drawn with channel rows, with
+//   the index built when the catalog loaded (what the app does) and with the
+//   route taken the moment a download lands (its index still building);
+//   scrolling the channel list over 2,000 rows with their logos;
+// - idle: Movies and Live TV for 30 s each, the pointer outside the window,
+//   nothing playing: share of one core, frames drawn, and every animation or
+//   repeating timer still running at the end;
+// - resizing 1280 -> 700 -> 1280 across the 760-point switch between the wide
+//   and the narrow layout. The app's window stops at 960 wide, so the bench
+//   lowers its minimum as the screen tests do.
+#include "sectionfigures.h"
+
+#include "approot.h"
+#include "benchcpu.h"
+#include "benchframes.h"
+#include "memorysecretstore.h"
+#include "sampleoperator.h"
+#include "viewmodels.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+
+namespace {
+
+const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The sample operator on a thread of its own, every server with the largest catalog.
+class OperatorThread
+{
+public:
+    OperatorThread()
+    {
+        m_thread.start();
+        m_home.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                SampleOperatorOptions o;
+                o.panelKey = AppConfig::fromBuild().panelKey;
+                m_op = new SampleOperator(o);
+                for (IptvServer *s : m_op->iptvServers())
+                    s->setCatalogSize(CatalogSize::large());
+                m_started = m_op->start();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~OperatorThread()
+    {
+        QMetaObject::invokeMethod(&m_home, [this] { delete m_op; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool started() const { return m_started; }
+    QString panelBase() const { return m_op->panelBase(); }
+    // The configuration it publishes from now on has no promotions.
+    void dropPromotions()
+    {
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                QJsonObject c = m_op->config();
+                c.insert(QStringLiteral("promos"), QJsonArray());
+                m_op->setConfig(c);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_home;
+    SampleOperator *m_op = nullptr;
+    bool m_started = false;
+};
+
+QQuickItem *findItem(QQuickItem *from, QLatin1String name)
+{
+    for (QQuickItem *c : from->childItems()) {
+        if (c->objectName() == name)
+            return c;
+        if (QQuickItem *f = findItem(c, name))
+            return f;
+    }
+    return nullptr;
+}
+
+// The screen the stack shows now (the newest; the one before may still be fading out).
+QQuickItem *currentScreen(QQuickWindow *w)
+{
+    QQuickItem *stack = findItem(w->contentItem(), QLatin1String("screenStack"));
+    return stack ? stack->property("current").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *inCurrent(QQuickWindow *w, const char *name)
+{
+    QQuickItem *s = currentScreen(w);
+    return s ? findItem(s, QLatin1String(name)) : nullptr;
+}
+
+// From a route change to the first frame drawn with channel rows: the frame
+// is marked while it synchronizes (the GUI thread waits then, whichever
+// thread renders) and timed when it is swapped.
+class RowsProbe
+{
+public:
+    explicit RowsProbe(QQuickWindow *w) : m_window(w)
+    {
+        m_clock.start();
+        m_sync = QObject::connect(
+            w, &QQuickWindow::afterSynchronizing, w,
+            [this] {
+                QQuickItem *list = m_list.load();
+                if (list && !m_marked && list->isVisible() && list->property("count").toInt() > 0) {
+                    m_syncedAt = m_clock.nsecsElapsed();
+                    m_marked = true;
+                }
+            },
+            Qt::DirectConnection);
+        m_swap = QObject::connect(
+            w, &QQuickWindow::frameSwapped, w,
+            [this] {
+                if (m_marked && m_shownAt == 0)
+                    m_shownAt = m_clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+    }
+    ~RowsProbe()
+    {
+        QObject::disconnect(m_sync);
+        QObject::disconnect(m_swap);
+    }
+    // Takes the route; may run inside a signal handler.
+    void go(AppState &app)
+    {
+        m_start = m_clock.nsecsElapsed();
+        app.goSection(QStringLiteral("live"));
+        m_builtAt = m_clock.nsecsElapsed();
+        m_list = inCurrent(m_window, "channelList");
+        if (!m_list)
+            std::fprintf(stderr, "no channel list after the route change\n");
+    }
+    bool started() const { return m_start != 0; }
+    // Milliseconds from the route change to that frame; negative when none came.
+    double wait(int ms)
+    {
+        waitFor([this] { return m_shownAt != 0; }, ms);
+        return m_shownAt ? (m_shownAt - m_start) / 1e6 : -1;
+    }
+    // Where the time went: the screen built, the frame with rows synchronized.
+    QString parts() const
+    {
+        return QStringLiteral("screen built %1 ms, frame with rows synchronized at %2 ms")
+            .arg((m_builtAt - m_start) / 1e6, 0, 'f', 1)
+            .arg((m_syncedAt - m_start) / 1e6, 0, 'f', 1);
+    }
+
+private:
+    QQuickWindow *m_window;
+    QElapsedTimer m_clock;
+    std::atomic<QQuickItem *> m_list{nullptr};
+    std::atomic<bool> m_marked{false};
+    std::atomic<qint64> m_shownAt{0};
+    std::atomic<qint64> m_syncedAt{0};
+    qint64 m_start = 0;
+    qint64 m_builtAt = 0;
+    QMetaObject::Connection m_sync, m_swap;
+};
+
+bool inherits(const QMetaObject *m, const char *className)
+{
+    for (; m; m = m->superClass())
+        if (qstrcmp(m->className(), className) == 0)
+            return true;
+    return false;
+}
+
+// The animations and repeating timers running under `root`, by type, with
+// the QML type that holds them.
+QStringList runningUnder(QObject *root)
+{
+    QStringList out;
+    for (QObject *o : root->findChildren<QObject *>()) {
+        const bool animation = inherits(o->metaObject(), "QQuickAbstractAnimation");
+        const bool timer = inherits(o->metaObject(), "QQmlTimer");
+        if (!(animation || timer) || !o->property("running").toBool())
+            continue;
+        if (timer && !o->property("repeat").toBool())
+            continue;
+        QString holder;
+        for (QObject *p = o->parent(); p && holder.isEmpty(); p = p->parent())
+            if (inherits(p->metaObject(), "QQuickItem"))
+                holder = QString::fromLatin1(p->metaObject()->className()).section(QLatin1Char('_'), 0, 0);
+        QString what = QString::fromLatin1(o->metaObject()->className()).section(QLatin1Char('_'), 0, 0);
+        if (timer)
+            what += QStringLiteral(" every %1 ms").arg(o->property("interval").toInt());
+        out << what + QStringLiteral(" in ") + holder;
+    }
+    return out;
+}
+
+// Frames of one stretch as bursts: where each began (seconds from the start) and its frames.
+QString bursts(const QList<qint64> &swaps, qint64 startNs)
+{
+    QStringList parts;
+    int i = 0;
+    while (i < swaps.size()) {
+        int j = i + 1;
+        while (j < swaps.size() && swaps[j] - swaps[j - 1] < 200'000'000)
+            ++j;
+        parts << QStringLiteral("%1 s: %2").arg((swaps[i] - startNs) / 1e9, 0, 'f', 1).arg(j - i);
+        i = j;
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+}
+
+void idleFigure(AppState &app, QQuickWindow *window, const QString &section, const char *label,
+                const QElapsedTimer &clock, FrameLog &frames)
+{
+    app.goSection(section);
+    waitFor([&] {
+        QQuickItem *v = inCurrent(window, "sectionView");
+        QObject *m = v ? v->property("sectionModel").value<QObject *>() : nullptr;
+        return m && m->property("ready").toBool();
+    }, 10000);
+    pause(2000); // the route's fade, the first pictures
+    frames.clear();
+    const double cpu0 = BenchCpu::cpuSeconds();
+    const qint64 start = clock.nsecsElapsed();
+    pause(30000);
+    const double wall = (clock.nsecsElapsed() - start) / 1e9;
+    const double share = 100 * (BenchCpu::cpuSeconds() - cpu0) / wall;
+    const QList<qint64> swaps = frames.swaps();
+    std::printf("idle %s for 30 s: %.2f %% of one core (goal < 2 %%): %s; %lld frames drawn, by burst (start: "
+                "frames): %s\n",
+                label, share, verdict(share < 2), qlonglong(swaps.size()),
+                qPrintable(bursts(swaps, start)));
+    const QStringList running = runningUnder(currentScreen(window));
+    std::printf("  still running: %s\n", running.isEmpty() ? "nothing" : qPrintable(running.join(QStringLiteral("; "))));
+    std::fflush(stdout);
+}
+
+void resizeFigure(AppState &app, QQuickWindow *window, const QString &section, const QElapsedTimer &clock,
+                  FrameLog &frames)
+{
+    app.goSection(section);
+    pause(1500);
+    window->setMinimumSize(QSize(600, 500));
+    bool sawNarrow = false;
+    int width = 1280;
+    int direction = -20;
+    QList<std::pair<qint64, int>> steps; // when each width was asked for
+    frames.clear();
+    QTimer step;
+    step.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        width += direction;
+        if (width <= 700)
+            direction = 20;
+        steps.append({clock.nsecsElapsed(), width});
+        window->resize(width, 800);
+        if (QQuickItem *v = inCurrent(window, "sectionView"); v && !v->property("wide").toBool())
+            sawNarrow = true;
+        if (width >= 1280)
+            step.stop();
+    });
+    step.start(16);
+    waitFor([&] { return !step.isActive(); }, 30000);
+    pause(300);
+    const FrameGaps g = frames.gaps();
+    // The width last asked for before each slow frame ended.
+    QStringList slow;
+    const QList<qint64> swaps = frames.swaps();
+    for (int i = 1; i < swaps.size(); ++i) {
+        if (swaps[i] - swaps[i - 1] <= 50'000'000)
+            continue;
+        int w = 1280;
+        for (const auto &[at, asked] : steps)
+            if (at < swaps[i])
+                w = asked;
+        slow << QStringLiteral("%1 (%2 ms)").arg(w).arg((swaps[i] - swaps[i - 1]) / 1e6, 0, 'f', 0);
+    }
+    std::printf("resizing %s 1280 -> 700 -> 1280 by 20 points a step (narrow layout %s): %d frames, worst frame "
+                "%.1f ms, %d over 50 ms (goal every frame <= 50 ms): %s\n",
+                qPrintable(section), sawNarrow ? "seen" : "NOT seen", g.frames, g.worstMs, g.over(50),
+                verdict(g.frames > 1 && g.worstMs <= 50));
+    if (!slow.isEmpty())
+        std::printf("  slow frames at widths: %s\n", qPrintable(slow.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int sectionFigures()
+{
+    std::printf("\n== the section screen in the app's window, 1280x800 ==\n");
+    OperatorThread op;
+    if (!op.started()) {
+        std::fprintf(stderr, "the sample operator did not start\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    MemorySecretStore legacy;
+    AppRootOptions o;
+    o.app = AppConfig::withPanelBase(op.panelBase());
+    o.dataDir = dir.path();
+    o.prefsPath = dir.filePath("prefs.ini");
+    o.vaultPath = dir.filePath("vault.dat");
+    o.imageCacheDir = dir.filePath("images");
+    o.machineId = [] { return QByteArray("bench-machine"); };
+    o.legacy = &legacy;
+    o.preferredLanguages = {"en-US"};
+    AppRoot root(o);
+    AppState &app = root.app();
+    ContentStore &content = root.content();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setOutputWarningsToStandardError(false);
+    root.expose(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    window->resize(1280, 800);
+    QElapsedTimer clock;
+    clock.start();
+    FrameLog frames;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.add(clock.nsecsElapsed()); },
+                     Qt::DirectConnection);
+
+    // Past the intro, signed in, Live TV and Movies downloaded from home.
+    if (!waitFor([&] { return app.route() != Route::intro(); }, 20000))
+        return 1;
+    auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
+    if (!waitFor([&] { return app.route() == Route::home(); }, 10000))
+        return 1;
+    content.download(Section::Live);
+    content.download(Section::Movies);
+    if (!waitFor([&] { return content.isReady(Section::Live) && content.isReady(Section::Movies); }, 180000))
+        return 1;
+    SectionIndexCache &indexes = root.viewModels().sectionIndexes();
+    const auto liveIndexDone = [&] { return indexes.index(Section::Live, *content.catalog(Section::Live)).isFinished(); };
+    waitFor(liveIndexDone, 10000);
+    pause(1000);
+    std::printf("%lld channels, %lld movies\n", qlonglong(content.catalog(Section::Live)->live.size()),
+                qlonglong(content.catalog(Section::Movies)->movies.size()));
+
+    // Rows after the route change, the index built when the catalog landed:
+    // the first visit (pays for the screen's first pictures and glyphs) and a later one.
+    for (const char *visit : {"first visit", "later visit"}) {
+        RowsProbe probe(window);
+        probe.go(app);
+        const double ms = probe.wait(5000);
+        std::printf("route change to the first frame with channel rows (%s, index built as the catalog loaded): "
+                    "%.1f ms (goal <= 100 ms): %s (%s)\n",
+                    visit, ms, verdict(ms >= 0 && ms <= 100), qPrintable(probe.parts()));
+        app.goHome();
+        pause(1500);
+    }
+    // ... and the moment a new download lands, its index only just started.
+    {
+        RowsProbe probe(window);
+        bool building = false;
+        auto landed = QObject::connect(&content, &ContentStore::downloadFinished, window,
+                                       [&](Section s, bool ok) {
+                                           if (s != Section::Live || !ok || probe.started())
+                                               return;
+                                           building = !liveIndexDone();
+                                           probe.go(app);
+                                       });
+        content.download(Section::Live);
+        waitFor([&] { return probe.started(); }, 60000);
+        QObject::disconnect(landed);
+        const double ms = probe.wait(5000);
+        std::printf("route change to the first frame with channel rows (cold: taken as the download landed, index "
+                    "%s): %.1f ms (goal <= 100 ms): %s (%s)\n",
+                    building ? "still building" : "already built", ms, verdict(ms >= 0 && ms <= 100),
+                    qPrintable(probe.parts()));
+    }
+    pause(1500);
+
+    // Scrolling the channel list, 100 points a frame, down to row 2,000.
+    QQuickItem *list = inCurrent(window, "channelList");
+    if (!list) {
+        std::fprintf(stderr, "no channel list on screen\n");
+        return 1;
+    }
+    frames.clear();
+    const double rowHeight = 54; // 50 and the spacing
+    QTimer step;
+    step.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        const double y = list->property("contentY").toDouble() + 100;
+        list->setProperty("contentY", y);
+        if (y >= 2000 * rowHeight)
+            step.stop();
+    });
+    step.start(16);
+    waitFor([&] { return !step.isActive(); }, 120000);
+    const FrameGaps g = frames.gaps();
+    std::printf("scrolling the channel list over 2,000 rows with logos: %d frames in %.1f s = %.1f fps; worst frame "
+                "%.1f ms, 99th percentile %.1f ms, %d over 32 ms (goal 60 fps, none over 32 ms): %s\n",
+                g.frames, g.seconds, g.fps, g.worstMs, g.p99Ms, g.over(32), verdict(g.fps >= 59 && g.over(32) == 0));
+    std::fflush(stdout);
+    list->setProperty("contentY", 0);
+    pause(1500);
+
+    resizeFigure(app, window, QStringLiteral("live"), clock, frames);
+    resizeFigure(app, window, QStringLiteral("movies"), clock, frames);
+    window->resize(1280, 800);
+
+    // Idle, the pointer away from the window.
+    QCursor::setPos(window->screen(), QPoint(window->screen()->size().width() - 2, window->screen()->size().height() - 2));
+    app.goHome();
+    pause(1000);
+    idleFigure(app, window, QStringLiteral("movies"), "Movies", clock, frames);
+    idleFigure(app, window, QStringLiteral("live"), "Live TV (with the promotions' carousel)", clock, frames);
+    // The same without promotions: the carousel's 5 s rotation is the live
+    // preview's own; what is left must be the clock alone.
+    op.dropPromotions();
+    root.remote().refreshNow();
+    app.goHome();
+    pause(1500);
+    idleFigure(app, window, QStringLiteral("live"), "Live TV (no promotions)", clock, frames);
+    Q_UNUSED(signIn);
+    return 0;
+}
