@@ -6,6 +6,7 @@
 #include "engine_bench.h"
 
 #include "benchcpu.h"
+#include "benchloop.h"
 #include "gstplatformengine.h"
 #include "iptvserver.h"
 #include "libvlcengine.h"
@@ -39,18 +40,7 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Runs the event loop until `done` or `ms` passed; false on time-out.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using BenchLoop::waitFor;
 
 void spin(int ms)
 {

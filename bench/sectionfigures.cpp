@@ -17,6 +17,7 @@
 #include "approot.h"
 #include "benchcpu.h"
 #include "benchframes.h"
+#include "benchloop.h"
 #include "memorysecretstore.h"
 #include "sampleoperator.h"
 #include "viewmodels.h"
@@ -45,17 +46,7 @@ namespace {
 
 const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using BenchLoop::waitFor;
 
 void pause(int ms)
 {
