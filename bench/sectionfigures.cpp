@@ -7,8 +7,10 @@
 //   route taken the moment a download lands (its index still building);
 //   scrolling the channel list over 2,000 rows with their logos;
 // - idle: Movies and Live TV for 30 s each, the pointer outside the window,
-//   nothing playing: share of one core, frames drawn, and every animation or
-//   repeating timer still running at the end;
+//   nothing playing: share of one core, frames drawn (in bursts), and every
+//   animation or repeating timer still running at the end. Live TV twice:
+//   with the operator's promotions, whose carousel in the preview turns every
+//   5 s, and without them, where only the clock is left;
 // - resizing 1280 -> 700 -> 1280 across the 760-point switch between the wide
 //   and the narrow layout. The app's window stops at 960 wide, so the bench
 //   lowers its minimum as the screen tests do.
