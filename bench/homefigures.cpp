@@ -9,15 +9,20 @@
 #include "sampleoperator.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QTest>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
@@ -26,6 +31,24 @@ namespace {
 
 // Started when the program started.
 const QElapsedTimer *g_clock = nullptr;
+double g_preMainMs = 0;
+
+// From the process's start (the kernel's record, in clock ticks) to now.
+double msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return 0;
+    const double startSecs = fields.at(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (now.tv_sec + now.tv_nsec / 1e9 - startSecs) * 1e3;
+}
 
 // Frame intervals between two points of the run.
 struct FrameLog
@@ -39,6 +62,25 @@ struct FrameLog
         for (int i = 1; i < swaps.size(); ++i)
             worst = std::max(worst, swaps[i] - swaps[i - 1]);
         return worst / 1e6;
+    }
+    // Frames that took longer than `ms`, and where the longest began (ms after the first frame).
+    int over(double ms) const
+    {
+        int n = 0;
+        for (int i = 1; i < swaps.size(); ++i)
+            n += (swaps[i] - swaps[i - 1]) / 1e6 > ms;
+        return n;
+    }
+    double longestAtMs() const
+    {
+        qint64 worst = 0;
+        qint64 at = 0;
+        for (int i = 1; i < swaps.size(); ++i)
+            if (swaps[i] - swaps[i - 1] > worst) {
+                worst = swaps[i] - swaps[i - 1];
+                at = swaps[i - 1] - swaps[0];
+            }
+        return at / 1e6;
     }
     double fps() const
     {
@@ -90,33 +132,63 @@ void report(const char *what, double value, const char *unit, const char *goal)
 int homeFigures(const QElapsedTimer &sinceStart)
 {
     g_clock = &sinceStart;
+    g_preMainMs = msSinceProcessStart() - sinceStart.nsecsElapsed() / 1e6;
 
+    // The operator runs on a thread of its own, its catalogs made beforehand: the
+    // figures are the program's, not the operator's making and sending of 33 MB.
     SampleOperatorOptions so;
     so.panelKey = AppConfig::fromBuild().panelKey;
-    SampleOperator op(so);
-    if (!op.start()) {
+    const qint64 operatorFrom = g_clock->nsecsElapsed();
+    QThread opThread;
+    QObject opContext;
+    opContext.moveToThread(&opThread);
+    opThread.start();
+    std::unique_ptr<SampleOperator> op;
+    QString panelBase;
+    QMetaObject::invokeMethod(
+        &opContext,
+        [&] {
+            op = std::make_unique<SampleOperator>(so);
+            if (!op->start())
+                return;
+            panelBase = op->panelBase();
+            for (IptvServer *s : op->iptvServers()) {
+                s->setCatalogSize(CatalogSize::large());
+                s->catalog();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stopOperator = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&opContext, [&] { op.reset(); }, Qt::BlockingQueuedConnection);
+        opThread.quit();
+        opThread.wait();
+    });
+    const qint64 operatorNs = g_clock->nsecsElapsed() - operatorFrom;
+    if (panelBase.isEmpty()) {
         std::fprintf(stderr, "the sample operator did not start\n");
         return 1;
     }
-    for (IptvServer *s : op.iptvServers())
-        s->setCatalogSize(CatalogSize::large());
 
     QTemporaryDir dir;
     MemorySecretStore legacy;
     AppRootOptions o;
-    o.app = AppConfig::withPanelBase(op.panelBase());
+    o.app = AppConfig::withPanelBase(panelBase);
     o.dataDir = dir.path();
     o.prefsPath = dir.filePath("prefs.ini");
     o.vaultPath = dir.filePath("vault.dat");
     o.machineId = [] { return QByteArray("bench-machine"); };
     o.legacy = &legacy;
     o.preferredLanguages = {"en-US"};
+    const qint64 rootFrom = g_clock->nsecsElapsed();
     AppRoot root(o);
+    const qint64 rootNs = g_clock->nsecsElapsed() - rootFrom;
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     root.expose(&engine);
+    const qint64 loadFrom = g_clock->nsecsElapsed();
     engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    const qint64 loadNs = g_clock->nsecsElapsed() - loadFrom;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
@@ -126,10 +198,18 @@ int homeFigures(const QElapsedTimer &sinceStart)
 
     // Start to the first intro frame; the intro's frames.
     waitFor([&] { return frames.count() > 0; }, 10000);
-    report("start of the program to the first intro frame", frames.swaps.value(0) / 1e6, "ms", "<= 400");
+    const double firstFrameMs = (frames.swaps.value(0) - operatorNs) / 1e6;
+    report("start of the program to the first intro frame", firstFrameMs, "ms", "<= 400");
+    std::printf("  of which: before main() %.0f ms (not counted above), web engine and application %.0f ms,\n"
+                "  services %.0f ms, QML load %.0f ms, first frame after the load %.0f ms; the operator's\n"
+                "  own start (%.0f ms) is left out\n",
+                g_preMainMs, (operatorFrom) / 1e6, rootNs / 1e6, loadNs / 1e6,
+                (frames.swaps.value(0) - loadFrom - loadNs) / 1e6, operatorNs / 1e6);
     waitFor([&] { return root.app().route() != Route::intro(); }, 15000);
     report("intro: frames per second", frames.fps(), "fps", "60");
     report("intro: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    std::printf("  %d frames over 32 ms; the longest began %.0f ms after the first frame\n", frames.over(32),
+                frames.longestAtMs());
 
     // Sign in; home shown after the route changes.
     QQuickItem *content = window->contentItem();
