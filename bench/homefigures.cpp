@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QTest>
 #include <cstdio>
@@ -71,16 +73,15 @@ struct FrameLog
             n += (swaps[i] - swaps[i - 1]) / 1e6 > ms;
         return n;
     }
-    double longestAtMs() const
+    // "length@start" of each frame over `ms`, its start in ms after the first frame.
+    QString longOnes(double ms) const
     {
-        qint64 worst = 0;
-        qint64 at = 0;
+        QStringList out;
         for (int i = 1; i < swaps.size(); ++i)
-            if (swaps[i] - swaps[i - 1] > worst) {
-                worst = swaps[i] - swaps[i - 1];
-                at = swaps[i - 1] - swaps[0];
-            }
-        return at / 1e6;
+            if ((swaps[i] - swaps[i - 1]) / 1e6 > ms)
+                out << QStringLiteral("%1@%2").arg((swaps[i] - swaps[i - 1]) / 1e6, 0, 'f', 0)
+                           .arg((swaps[i - 1] - swaps[0]) / 1e6, 0, 'f', 0);
+        return out.join(QLatin1Char(' '));
     }
     double fps() const
     {
@@ -124,6 +125,13 @@ void report(const char *what, double value, const char *unit, const char *goal)
 {
     std::printf("%-58s %9.1f %-4s (goal %s)\n", what, value, unit, goal);
     std::fflush(stdout);
+}
+
+void longFrames(const FrameLog &frames)
+{
+    if (frames.over(32) > 0)
+        std::printf("  %d frames over 32 ms (length@start, ms after the first frame): %s\n", frames.over(32),
+                    qPrintable(frames.longOnes(32)));
 }
 
 } // namespace
@@ -208,8 +216,7 @@ int homeFigures(const QElapsedTimer &sinceStart)
     waitFor([&] { return root.app().route() != Route::intro(); }, 15000);
     report("intro: frames per second", frames.fps(), "fps", "60");
     report("intro: longest frame", frames.maxGapMs(), "ms", "<= 32");
-    std::printf("  %d frames over 32 ms; the longest began %.0f ms after the first frame\n", frames.over(32),
-                frames.longestAtMs());
+    longFrames(frames);
 
     // Sign in; home shown after the route changes.
     QQuickItem *content = window->contentItem();
@@ -223,22 +230,26 @@ int homeFigures(const QElapsedTimer &sinceStart)
     report("home shown after the route changes", (frames.swaps.last() - routeAt) / 1e6, "ms", "<= 100");
     QTest::qWait(500);
     report("route fade login -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    longFrames(frames);
 
     // A 100,000-movie download with its progress on the tiles.
     frames.clear();
     root.content().download(Section::Movies);
     waitFor([&] { return root.content().isReady(Section::Movies); }, 120000);
     report("100k-movie download on home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    longFrames(frames);
 
     // Fades home -> Movies -> home.
     frames.clear();
     root.app().goSection(QStringLiteral("movies"));
     QTest::qWait(600);
     report("route fade home -> Movies: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    longFrames(frames);
     frames.clear();
     root.app().goHome();
     QTest::qWait(600);
     report("route fade Movies -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    longFrames(frames);
 
     // The idle home for 30 s.
     QTest::qWait(2000);
@@ -246,7 +257,12 @@ int homeFigures(const QElapsedTimer &sinceStart)
     QElapsedTimer idle;
     idle.start();
     frames.clear();
-    QTest::qWait(30000);
+    {
+        // A plain event loop: QTest::qWait wakes every 10 ms, which would be counted as the screen's.
+        QEventLoop idleLoop;
+        QTimer::singleShot(30000, &idleLoop, &QEventLoop::quit);
+        idleLoop.exec();
+    }
     report("idle home for 30 s: frames drawn", frames.count(), "", "few: the clock and carousel only");
     report("idle home for 30 s: share of one core", 100 * (cpuSeconds() - cpu0) / (idle.elapsed() / 1e3), "%",
            "< 2");
