@@ -1,8 +1,10 @@
 // The home and intro figures of bench_screens, in the running window against
-// the in-process sample operator: start to the first intro frame, the intro's
-// frames, home after the route changes, frames while a 100,000-movie download
-// shows its progress on the tiles, the route fades, and the idle home's
-// processor use. One line per figure.
+// the sample operator (in this process, on a thread of its own): start to the
+// first intro frame, the intro's frames, home after the route changes, frames
+// while a 100,000-movie download shows its progress on the tiles, the route
+// fades, and the idle home's processor use. One line per figure, then the gaps
+// between frames over 32 ms with where they began: a gap is not always a slow
+// frame, the intro also rests (nothing moves between the sweep and the fade).
 #include "approot.h"
 #include "fonts.h"
 #include "memorysecretstore.h"
