@@ -249,6 +249,24 @@ private slots:
         shot("home");
     }
 
+    // A promotion's picture, once shown, stays loaded: coming round again it is
+    // there at once, with no reload and no spinner.
+    void promotionsComeRoundWithoutReloading()
+    {
+        const QList<QQuickItem *> pictures = items("promoPicture");
+        QCOMPARE(pictures.size(), 2);
+        QTRY_COMPARE(pictures[0]->property("status").toInt(), 1); // Image.Ready
+        QSignalSpy sourceChanges(pictures[0], SIGNAL(sourceChanged(QUrl)));
+        click(item("promoClick"));
+        QTRY_VERIFY(!pictures[0]->isVisible()); // faded out
+        if (!pictures[0]->isVisible())
+            click(item("promoClick"));
+        // Back by the click, or by the 5 s rotation if it came between.
+        QTRY_VERIFY_WITH_TIMEOUT(pictures[0]->isVisible(), 7000);
+        QCOMPARE(pictures[0]->property("status").toInt(), 1);
+        QCOMPARE(sourceChanges.count(), 0);
+    }
+
     // A tile without a catalog shows its hint; with one it opens the section,
     // and the section leads home again.
     void homeOpensASection()

@@ -71,14 +71,16 @@ Item {
             anchors.fill: parent
             readonly property bool current: index === cs.shown
             // Loaded when first shown, then kept: coming round again costs nothing.
-            property bool wanted: current
+            property bool wanted: false
             onCurrentChanged: if (current) wanted = true
+            Component.onCompleted: if (current) wanted = true
             property real level: current ? 1 : 0
             Behavior on level { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
             opacity: Math.round(level * carousel.fadeSteps) / carousel.fadeSteps
             visible: opacity > 0
             Image {
                 id: picture
+                objectName: "promoPicture"
                 anchors.fill: parent
                 source: slide.wanted ? slide.image : ""
                 fillMode: Image.PreserveAspectCrop
