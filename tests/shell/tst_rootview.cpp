@@ -19,7 +19,8 @@ Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 // The window as a person meets it, against the sample operator: the intro,
-// the login form, signing in, and a change of language on the way.
+// the login form, signing in, home, a movie's page and back, switching user
+// and entering a saved account, and a change of language on the way.
 class TestRootView : public QObject
 {
     Q_OBJECT
@@ -72,6 +73,19 @@ class TestRootView : public QObject
                 if (i->isVisible() && fullyShown(i))
                     route = r;
         return route;
+    }
+    QQuickItem *visibleWithText(const QString &text) const
+    {
+        QList<QQuickItem *> todo{m_window->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *i = todo.takeLast();
+            if (!i->isVisible())
+                continue;
+            if (i->property("text").toString() == text && fullyShown(i))
+                return i;
+            todo << i->childItems();
+        }
+        return nullptr;
     }
     void click(QQuickItem *target)
     {
@@ -235,6 +249,24 @@ private slots:
         shot("home");
     }
 
+    // A promotion's picture, once shown, stays loaded: coming round again it is
+    // there at once, with no reload and no spinner.
+    void promotionsComeRoundWithoutReloading()
+    {
+        const QList<QQuickItem *> pictures = items("promoPicture");
+        QCOMPARE(pictures.size(), 2);
+        QTRY_COMPARE(pictures[0]->property("status").toInt(), 1); // Image.Ready
+        QSignalSpy sourceChanges(pictures[0], SIGNAL(sourceChanged(QUrl)));
+        click(item("promoClick"));
+        QTRY_VERIFY(!pictures[0]->isVisible()); // faded out
+        if (!pictures[0]->isVisible())
+            click(item("promoClick"));
+        // Back by the click, or by the 5 s rotation if it came between.
+        QTRY_VERIFY_WITH_TIMEOUT(pictures[0]->isVisible(), 7000);
+        QCOMPARE(pictures[0]->property("status").toInt(), 1);
+        QCOMPARE(sourceChanges.count(), 0);
+    }
+
     // A tile without a catalog shows its hint; with one it opens the section,
     // and the section leads home again.
     void homeOpensASection()
@@ -254,13 +286,37 @@ private slots:
         click(item("tile_movies"));
         QTRY_COMPARE(m_root->app().route(), Route::inSection(Section::Movies));
         QTRY_VERIFY(shownRoute().startsWith("section"));
+    }
+
+    // A poster opens the movie's page; its back button shows the grid again.
+    void aMoviePageAndBack()
+    {
+        QTRY_VERIFY(item("poster") && item("poster")->isVisible());
+        shot("movies");
+        click(item("poster"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("detailTitle") && item("detailTitle")->isVisible()
+                                     && !item("detailTitle")->property("text").toString().isEmpty(),
+                                 10000);
+        shot("movie-detail");
+        QList<QQuickItem *> backs;
+        collect(item("movieLayer"), QStringLiteral("backButton"), backs);
+        QCOMPARE(backs.size(), 1);
+        click(backs.first());
+        QTRY_VERIFY(!item("movieLayer")->property("active").toBool());
+        QVERIFY(item("poster")->isVisible());
         m_root->app().goHome();
         QTRY_COMPARE(shownRoute(), QString("home"));
     }
 
+    // The account menu's "switch user" item leads to the saved accounts.
     void switchingUserLeadsToTheAccounts()
     {
-        m_root->app().signOut(false, false);
+        click(item("userMenu"));
+        const QString title = m_root->lang().t("home.switch");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = visibleWithText(title)) != nullptr);
+        QTest::qWait(300); // the menu has opened
+        click(row);
         QTRY_COMPARE(shownRoute(), QString("accounts"));
         QCOMPARE(items("accountTile").size(), 1);
         shot("accounts");

@@ -29,29 +29,44 @@ Item {
         shown: overlays.model.bannerShown
     }
 
+    // A dialog read from its file when first shown: none of them, nor the web
+    // view's engine, holds up the program's first frame.
     component Layer: Loader {
         property bool shown: false
+        property string file
         anchors.fill: parent
         active: shown || opacity > 0
         opacity: shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        function build() {
+            if (active)
+                setSource("qrc:/Lumora/AccountsUi/qml/" + file, file === "SpeedTestView.qml" ? {} : { model: overlays.model })
+        }
+        onActiveChanged: build()
+        Component.onCompleted: build()
     }
 
     Layer {
         shown: overlays.model.infoShown
-        sourceComponent: AccountInfoDialog { model: overlays.model }
+        file: "AccountInfoDialog.qml"
     }
     Layer {
         shown: overlays.model.expiredShown
-        sourceComponent: ExpiredDialog { model: overlays.model }
+        file: "ExpiredDialog.qml"
     }
     Layer {
         shown: overlays.model.qrShown
-        sourceComponent: WhatsAppQRDialog { model: overlays.model }
+        file: "WhatsAppQRDialog.qml"
     }
     // A new view, model and run every time the test is opened.
     Layer {
+        id: speedTest
         shown: overlays.model.speedTestShown
-        sourceComponent: SpeedTestView { onClose: overlays.model.closeSpeedTest() }
+        file: "SpeedTestView.qml"
+    }
+    Connections {
+        target: speedTest.item
+        ignoreUnknownSignals: true
+        function onClose() { overlays.model.closeSpeedTest() }
     }
 }

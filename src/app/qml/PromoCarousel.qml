@@ -10,6 +10,10 @@ Item {
     id: carousel
     property var promos: null
     readonly property int count: promos ? promos.count : 0
+    // A change of promotion is drawn in this many steps rather than in every
+    // frame of its half second: each step repaints the whole window, which is
+    // what an idle home screen costs where painting is done in software.
+    readonly property int fadeSteps: 4
 
     CarouselState {
         id: cs
@@ -55,38 +59,41 @@ Item {
         }
     }
 
-    // The pictures, cross-fading; clipped to the rounded frame.
-    Item {
-        id: pictures
-        anchors.fill: parent
-        visible: carousel.count > 0
-        layer.enabled: visible
-        layer.effect: RoundedMask { radius: 20 }
-        Repeater {
-            model: carousel.promos
-            delegate: Item {
-                id: slide
-                required property int index
-                required property url image
+    // The pictures, cross-fading. Each is clipped to the rounded frame once, in
+    // a layer of its own made when it has loaded: a change of promotion only
+    // fades finished layers, it never draws the pictures or the mask again.
+    Repeater {
+        model: carousel.promos
+        delegate: Item {
+            id: slide
+            required property int index
+            required property url image
+            anchors.fill: parent
+            readonly property bool current: index === cs.shown
+            // Loaded when first shown, then kept: coming round again costs nothing.
+            property bool wanted: false
+            onCurrentChanged: if (current) wanted = true
+            Component.onCompleted: if (current) wanted = true
+            property real level: current ? 1 : 0
+            Behavior on level { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
+            opacity: Math.round(level * carousel.fadeSteps) / carousel.fadeSteps
+            visible: opacity > 0
+            Image {
+                id: picture
+                objectName: "promoPicture"
                 anchors.fill: parent
-                readonly property bool current: index === cs.shown
-                opacity: current ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
-                Image {
-                    id: picture
-                    anchors.fill: parent
-                    source: slide.visible ? slide.image : ""
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    cache: true
-                    sourceSize.width: Math.ceil(carousel.width)
-                }
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    visible: picture.status !== Image.Ready
-                    running: visible && slide.current
-                }
+                source: slide.wanted ? slide.image : ""
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+                sourceSize.width: Math.ceil(carousel.width)
+                layer.enabled: status === Image.Ready
+                layer.effect: RoundedMask { radius: 20 }
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: picture.status !== Image.Ready
+                running: visible && slide.current
             }
         }
     }
@@ -101,11 +108,12 @@ Item {
             model: carousel.count
             Rectangle {
                 required property int index
-                width: index === cs.index ? 18 : 7
+                property real grow: index === cs.index ? 1 : 0
+                Behavior on grow { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
+                width: 7 + 11 * Math.round(grow * carousel.fadeSteps) / carousel.fadeSteps
                 height: 7
                 radius: 3.5
                 color: index === cs.index ? "white" : Qt.rgba(1, 1, 1, 0.4)
-                Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
             }
         }
     }

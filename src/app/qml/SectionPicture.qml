@@ -29,5 +29,7 @@ Item {
         saturation: -1
         lightness: root.dimLightness
         opacity: root.dimOpacity
+        // Worked out once into a texture: a frame of the screen then only draws it.
+        layer.enabled: visible
     }
 }

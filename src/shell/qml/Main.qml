@@ -31,6 +31,10 @@ ApplicationWindow {
     palette.dark: Theme.line2
     palette.light: Theme.cardOn
 
+    // The window's own colour is the background: a filled background item would
+    // paint every pixel once more in every frame (costly where the painting is in software).
+    background: null
+
     RootView {
         anchors.fill: parent
     }

@@ -3,19 +3,14 @@ import Lumora
 import Lumora.Shell
 import Lumora.AccountsUi
 
-// The window's content, back to front: the background, the screen of the
-// current route, and the account overlays above every route. The whole tree
+// The window's content, back to front (the window itself is the background):
+// the screen of the current route, and the account overlays above every route. The whole tree
 // below is built anew when the language changes (the route and everything
 // the services hold survive; what a screen was typing does not), and the
 // configuration refresh loop starts again with it.
 Item {
     id: root
     readonly property QtObject configStore: remote
-
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.bg
-    }
 
     Loader {
         id: tree

@@ -1,9 +1,6 @@
 import QtQuick
 import Lumora
 import Lumora.Shell
-import Lumora.Browser
-import Lumora.AccountsUi
-import Lumora.Home
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
@@ -13,16 +10,24 @@ Item {
     readonly property string key: app.routeKey
     property Item current: null
 
-    function componentFor(name) {
+    // Every screen but the intro is read from its file when its route first
+    // comes: the first frame waits for the intro alone, not for the section
+    // screen, the player or the web view's engine.
+    readonly property var files: ({
+        login: "qrc:/Lumora/AccountsUi/qml/LoginView.qml",
+        entering: "qrc:/Lumora/AccountsUi/qml/EnteringView.qml",
+        accounts: "qrc:/Lumora/AccountsUi/qml/AccountsView.qml",
+        home: "qrc:/Lumora/Home/qml/HomeView.qml",
+        section: "qrc:/Lumora/Browser/qml/SectionView.qml"
+    })
+
+    // The route's own values the screen is made with (a new route is a new screen).
+    function propertiesFor(name) {
         switch (name) {
-        case "intro": return introComponent
-        case "login": return loginComponent
-        case "entering": return enteringComponent
-        case "accounts": return accountsComponent
-        case "home": return homeComponent
-        case "section": return sectionComponent
+        case "login": return { showBack: app.routeFromAccounts }
+        case "section": return { section: app.routeSection }
         }
-        return introComponent
+        return {}
     }
 
     function show() {
@@ -30,7 +35,12 @@ Item {
         if (current && current.routeKey === key)
             return
         const old = current
-        current = hostComponent.createObject(stack, { screen: componentFor(app.routeName), routeKey: key })
+        const name = app.routeName
+        current = hostComponent.createObject(stack, { routeKey: key })
+        if (files[name] !== undefined)
+            current.setSource(files[name], propertiesFor(name))
+        else
+            current.sourceComponent = introComponent
         current.opacity = 1
         if (old) {
             old.opacity = 0
@@ -46,9 +56,7 @@ Item {
         id: hostComponent
         Loader {
             property string routeKey
-            property Component screen
             anchors.fill: parent
-            sourceComponent: screen
             opacity: 0
             Behavior on opacity {
                 NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
@@ -57,9 +65,4 @@ Item {
     }
 
     Component { id: introComponent; IntroLayer {} }
-    Component { id: loginComponent; LoginView { showBack: app.routeFromAccounts } }
-    Component { id: enteringComponent; EnteringView {} }
-    Component { id: accountsComponent; AccountsView {} }
-    Component { id: homeComponent; HomeView {} }
-    Component { id: sectionComponent; SectionView { section: app.routeSection } }
 }
