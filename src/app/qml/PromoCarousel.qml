@@ -10,10 +10,6 @@ Item {
     id: carousel
     property var promos: null
     readonly property int count: promos ? promos.count : 0
-    // A change of promotion is drawn in this many steps rather than in every
-    // frame of its half second: each step repaints the whole window, which is
-    // what an idle home screen costs where painting is done in software.
-    readonly property int fadeSteps: 4
 
     CarouselState {
         id: cs
@@ -74,9 +70,8 @@ Item {
             property bool wanted: false
             onCurrentChanged: if (current) wanted = true
             Component.onCompleted: if (current) wanted = true
-            property real level: current ? 1 : 0
-            Behavior on level { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
-            opacity: Math.round(level * carousel.fadeSteps) / carousel.fadeSteps
+            opacity: current ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
             visible: opacity > 0
             Image {
                 id: picture
@@ -108,9 +103,8 @@ Item {
             model: carousel.count
             Rectangle {
                 required property int index
-                property real grow: index === cs.index ? 1 : 0
-                Behavior on grow { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
-                width: 7 + 11 * Math.round(grow * carousel.fadeSteps) / carousel.fadeSteps
+                width: index === cs.index ? 18 : 7
+                Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
                 height: 7
                 radius: 3.5
                 color: index === cs.index ? "white" : Qt.rgba(1, 1, 1, 0.4)
