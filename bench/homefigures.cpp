@@ -6,6 +6,8 @@
 // between frames over 32 ms with where they began: a gap is not always a slow
 // frame, the intro also rests (nothing moves between the sweep and the fade).
 #include "approot.h"
+#include "benchcpu.h"
+#include "benchloop.h"
 #include "fonts.h"
 #include "memorysecretstore.h"
 #include "sampleoperator.h"
@@ -24,7 +26,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QTest>
 #include <cstdio>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,24 +94,8 @@ struct FrameLog
     }
 };
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using BenchCpu::cpuSeconds;
+using BenchLoop::waitFor;
 
 QQuickItem *find(QQuickItem *from, const QString &name)
 {
