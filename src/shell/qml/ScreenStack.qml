@@ -21,6 +21,19 @@ Item {
         section: "qrc:/Lumora/Browser/qml/SectionView.qml"
     })
 
+    // Once the first screen after the intro has settled, the other screens'
+    // files are read in the background and kept, so that the first visit of
+    // each only builds it.
+    property var readAhead: []
+    Timer {
+        id: readAheadTimer
+        interval: 1500
+        onTriggered: {
+            for (const name in stack.files)
+                stack.readAhead.push(Qt.createComponent(stack.files[name], Component.Asynchronous))
+        }
+    }
+
     // The route's own values the screen is made with (a new route is a new screen).
     function propertiesFor(name) {
         switch (name) {
@@ -37,9 +50,11 @@ Item {
         const old = current
         const name = app.routeName
         current = hostComponent.createObject(stack, { routeKey: key })
-        if (files[name] !== undefined)
+        if (files[name] !== undefined) {
             current.setSource(files[name], propertiesFor(name))
-        else
+            if (readAhead.length === 0 && !readAheadTimer.running)
+                readAheadTimer.start()
+        } else
             current.sourceComponent = introComponent
         current.opacity = 1
         if (old) {
