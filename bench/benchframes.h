@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 
 struct FrameGaps
@@ -39,6 +41,23 @@ public:
         return m_swaps;
     }
     int count() const { return int(swaps().size()); }
+    qint64 first() const { return swaps().value(0); }
+    qint64 last() const
+    {
+        const QList<qint64> s = swaps();
+        return s.isEmpty() ? 0 : s.last();
+    }
+
+    // "length@start" of each gap over `ms`, its start in ms after the first frame.
+    QString longOnes(double ms) const
+    {
+        const QList<qint64> s = swaps();
+        QStringList out;
+        for (int i = 1; i < s.size(); ++i)
+            if ((s[i] - s[i - 1]) / 1e6 > ms)
+                out << QStringLiteral("%1@%2").arg((s[i] - s[i - 1]) / 1e6, 0, 'f', 0).arg((s[i - 1] - s[0]) / 1e6, 0, 'f', 0);
+        return out.join(QLatin1Char(' '));
+    }
 
     FrameGaps gaps() const
     {

@@ -5,12 +5,12 @@
 // fades, and the idle home's processor use. One line per figure, then the gaps
 // between frames over 32 ms with where they began: a gap is not always a slow
 // frame, the intro also rests (nothing moves between the sweep and the fade).
-#include "approot.h"
+#include "benchapp.h"
 #include "benchcpu.h"
+#include "benchframes.h"
 #include "benchloop.h"
 #include "fonts.h"
 #include "memorysecretstore.h"
-#include "sampleoperator.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,9 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QEventLoop>
 #include <QtQml/qqmlextensionplugin.h>
@@ -55,58 +53,8 @@ double msSinceProcessStart()
     return (now.tv_sec + now.tv_nsec / 1e9 - startSecs) * 1e3;
 }
 
-// Frame intervals between two points of the run.
-struct FrameLog
-{
-    QList<qint64> swaps; // ns since start
-    void clear() { swaps.clear(); }
-    int count() const { return int(swaps.size()); }
-    double maxGapMs() const
-    {
-        qint64 worst = 0;
-        for (int i = 1; i < swaps.size(); ++i)
-            worst = std::max(worst, swaps[i] - swaps[i - 1]);
-        return worst / 1e6;
-    }
-    // Frames that took longer than `ms`, and where the longest began (ms after the first frame).
-    int over(double ms) const
-    {
-        int n = 0;
-        for (int i = 1; i < swaps.size(); ++i)
-            n += (swaps[i] - swaps[i - 1]) / 1e6 > ms;
-        return n;
-    }
-    // "length@start" of each frame over `ms`, its start in ms after the first frame.
-    QString longOnes(double ms) const
-    {
-        QStringList out;
-        for (int i = 1; i < swaps.size(); ++i)
-            if ((swaps[i] - swaps[i - 1]) / 1e6 > ms)
-                out << QStringLiteral("%1@%2").arg((swaps[i] - swaps[i - 1]) / 1e6, 0, 'f', 0)
-                           .arg((swaps[i - 1] - swaps[0]) / 1e6, 0, 'f', 0);
-        return out.join(QLatin1Char(' '));
-    }
-    double fps() const
-    {
-        if (swaps.size() < 2)
-            return 0;
-        return (swaps.size() - 1) / ((swaps.last() - swaps.first()) / 1e9);
-    }
-};
-
 using BenchCpu::cpuSeconds;
 using BenchLoop::waitFor;
-
-QQuickItem *find(QQuickItem *from, const QString &name)
-{
-    for (QQuickItem *c : from->childItems()) {
-        if (c->objectName() == name && c->isVisible())
-            return c;
-        if (QQuickItem *f = find(c, name))
-            return f;
-    }
-    return nullptr;
-}
 
 void report(const char *what, double value, const char *unit, const char *goal)
 {
@@ -116,8 +64,9 @@ void report(const char *what, double value, const char *unit, const char *goal)
 
 void longFrames(const FrameLog &frames)
 {
-    if (frames.over(32) > 0)
-        std::printf("  %d frames over 32 ms (length@start, ms after the first frame): %s\n", frames.over(32),
+    const FrameGaps gaps = frames.gaps();
+    if (gaps.over(32) > 0)
+        std::printf("  %d frames over 32 ms (length@start, ms after the first frame): %s\n", gaps.over(32),
                     qPrintable(frames.longOnes(32)));
 }
 
@@ -131,49 +80,17 @@ int homeFigures(const QElapsedTimer &sinceStart)
 
     // The operator runs on a thread of its own, its catalogs made beforehand: the
     // figures are the program's, not the operator's making and sending of 33 MB.
-    SampleOperatorOptions so;
-    so.panelKey = AppConfig::fromBuild().panelKey;
     const qint64 operatorFrom = g_clock->nsecsElapsed();
-    QThread opThread;
-    QObject opContext;
-    opContext.moveToThread(&opThread);
-    opThread.start();
-    std::unique_ptr<SampleOperator> op;
-    QString panelBase;
-    QMetaObject::invokeMethod(
-        &opContext,
-        [&] {
-            op = std::make_unique<SampleOperator>(so);
-            if (!op->start())
-                return;
-            panelBase = op->panelBase();
-            for (IptvServer *s : op->iptvServers()) {
-                s->setCatalogSize(CatalogSize::large());
-                s->catalog();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    const auto stopOperator = qScopeGuard([&] {
-        QMetaObject::invokeMethod(&opContext, [&] { op.reset(); }, Qt::BlockingQueuedConnection);
-        opThread.quit();
-        opThread.wait();
-    });
+    const BenchOperator op;
     const qint64 operatorNs = g_clock->nsecsElapsed() - operatorFrom;
-    if (panelBase.isEmpty()) {
+    if (!op.started()) {
         std::fprintf(stderr, "the sample operator did not start\n");
         return 1;
     }
 
     QTemporaryDir dir;
     MemorySecretStore legacy;
-    AppRootOptions o;
-    o.app = AppConfig::withPanelBase(panelBase);
-    o.dataDir = dir.path();
-    o.prefsPath = dir.filePath("prefs.ini");
-    o.vaultPath = dir.filePath("vault.dat");
-    o.machineId = [] { return QByteArray("bench-machine"); };
-    o.legacy = &legacy;
-    o.preferredLanguages = {"en-US"};
+    const AppRootOptions o = benchRootOptions(op.panelBase(), dir, &legacy);
     const qint64 rootFrom = g_clock->nsecsElapsed();
     AppRoot root(o);
     const qint64 rootNs = g_clock->nsecsElapsed() - rootFrom;
@@ -189,20 +106,20 @@ int homeFigures(const QElapsedTimer &sinceStart)
         return 1;
     FrameLog frames;
     QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                     [&] { frames.swaps.append(g_clock->nsecsElapsed()); }, Qt::DirectConnection);
+                     [&] { frames.add(g_clock->nsecsElapsed()); }, Qt::DirectConnection);
 
     // Start to the first intro frame; the intro's frames.
     waitFor([&] { return frames.count() > 0; }, 10000);
-    const double firstFrameMs = (frames.swaps.value(0) - operatorNs) / 1e6;
+    const double firstFrameMs = (frames.first() - operatorNs) / 1e6;
     report("start of the program to the first intro frame", firstFrameMs, "ms", "<= 400");
     std::printf("  of which: before main() %.0f ms (not counted above), web engine and application %.0f ms,\n"
                 "  services %.0f ms, QML load %.0f ms, first frame after the load %.0f ms; the operator's\n"
                 "  own start (%.0f ms) is left out\n",
                 g_preMainMs, (operatorFrom) / 1e6, rootNs / 1e6, loadNs / 1e6,
-                (frames.swaps.value(0) - loadFrom - loadNs) / 1e6, operatorNs / 1e6);
+                (frames.first() - loadFrom - loadNs) / 1e6, operatorNs / 1e6);
     waitFor([&] { return root.app().route() != Route::intro(); }, 15000);
-    report("intro: frames per second", frames.fps(), "fps", "60");
-    report("intro: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    report("intro: frames per second", frames.gaps().fps, "fps", "60");
+    report("intro: longest frame", frames.gaps().worstMs, "ms", "<= 32");
     longFrames(frames);
 
     // Sign in; home shown after the route changes.
@@ -211,31 +128,31 @@ int homeFigures(const QElapsedTimer &sinceStart)
     QObject::connect(&root.app(), &AppState::routeChanged, window, [&] { routeAt = g_clock->nsecsElapsed(); });
     frames.clear();
     auto signIn = root.app().login("demo", "demo", true);
-    waitFor([&] { return find(content, "homeView") != nullptr; }, 10000);
+    waitFor([&] { return findItem(content, QStringLiteral("homeView"), true) != nullptr; }, 10000);
     const int framesBefore = frames.count();
     waitFor([&] { return frames.count() > framesBefore; }, 5000);
-    report("home shown after the route changes", (frames.swaps.last() - routeAt) / 1e6, "ms", "<= 100");
+    report("home shown after the route changes", (frames.last() - routeAt) / 1e6, "ms", "<= 100");
     QTest::qWait(500);
-    report("route fade login -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    report("route fade login -> home: longest frame", frames.gaps().worstMs, "ms", "<= 32");
     longFrames(frames);
 
     // A 100,000-movie download with its progress on the tiles.
     frames.clear();
     root.content().download(Section::Movies);
     waitFor([&] { return root.content().isReady(Section::Movies); }, 120000);
-    report("100k-movie download on home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    report("100k-movie download on home: longest frame", frames.gaps().worstMs, "ms", "<= 32");
     longFrames(frames);
 
     // Fades home -> Movies -> home.
     frames.clear();
     root.app().goSection(QStringLiteral("movies"));
     QTest::qWait(600);
-    report("route fade home -> Movies: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    report("route fade home -> Movies: longest frame", frames.gaps().worstMs, "ms", "<= 32");
     longFrames(frames);
     frames.clear();
     root.app().goHome();
     QTest::qWait(600);
-    report("route fade Movies -> home: longest frame", frames.maxGapMs(), "ms", "<= 32");
+    report("route fade Movies -> home: longest frame", frames.gaps().worstMs, "ms", "<= 32");
     longFrames(frames);
 
     // The idle home for 30 s.

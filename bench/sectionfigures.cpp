@@ -16,22 +16,19 @@
 //   lowers its minimum as the screen tests do.
 #include "sectionfigures.h"
 
-#include "approot.h"
+#include "benchapp.h"
 #include "benchcpu.h"
 #include "benchframes.h"
 #include "benchloop.h"
 #include "memorysecretstore.h"
-#include "sampleoperator.h"
 #include "viewmodels.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
@@ -57,76 +54,17 @@ void pause(int ms)
     loop.exec();
 }
 
-// The sample operator on a thread of its own, every server with the largest catalog.
-class OperatorThread
-{
-public:
-    OperatorThread()
-    {
-        m_thread.start();
-        m_home.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this] {
-                SampleOperatorOptions o;
-                o.panelKey = AppConfig::fromBuild().panelKey;
-                m_op = new SampleOperator(o);
-                for (IptvServer *s : m_op->iptvServers())
-                    s->setCatalogSize(CatalogSize::large());
-                m_started = m_op->start();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~OperatorThread()
-    {
-        QMetaObject::invokeMethod(&m_home, [this] { delete m_op; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool started() const { return m_started; }
-    QString panelBase() const { return m_op->panelBase(); }
-    // The configuration it publishes from now on has no promotions.
-    void dropPromotions()
-    {
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this] {
-                QJsonObject c = m_op->config();
-                c.insert(QStringLiteral("promos"), QJsonArray());
-                m_op->setConfig(c);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-private:
-    QThread m_thread;
-    QObject m_home;
-    SampleOperator *m_op = nullptr;
-    bool m_started = false;
-};
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    for (QQuickItem *c : from->childItems()) {
-        if (c->objectName() == name)
-            return c;
-        if (QQuickItem *f = findItem(c, name))
-            return f;
-    }
-    return nullptr;
-}
-
 // The screen the stack shows now (the newest; the one before may still be fading out).
 QQuickItem *currentScreen(QQuickWindow *w)
 {
-    QQuickItem *stack = findItem(w->contentItem(), QLatin1String("screenStack"));
+    QQuickItem *stack = findItem(w->contentItem(), QStringLiteral("screenStack"));
     return stack ? stack->property("current").value<QQuickItem *>() : nullptr;
 }
 
 QQuickItem *inCurrent(QQuickWindow *w, const char *name)
 {
     QQuickItem *s = currentScreen(w);
-    return s ? findItem(s, QLatin1String(name)) : nullptr;
+    return s ? findItem(s, QString::fromLatin1(name)) : nullptr;
 }
 
 // From a route change to the first frame drawn with channel rows: the frame
@@ -325,23 +263,14 @@ void resizeFigure(AppState &app, QQuickWindow *window, const QString &section, c
 int sectionFigures()
 {
     std::printf("\n== the section screen in the app's window, 1280x800 ==\n");
-    OperatorThread op;
+    BenchOperator op;
     if (!op.started()) {
         std::fprintf(stderr, "the sample operator did not start\n");
         return 1;
     }
     QTemporaryDir dir;
     MemorySecretStore legacy;
-    AppRootOptions o;
-    o.app = AppConfig::withPanelBase(op.panelBase());
-    o.dataDir = dir.path();
-    o.prefsPath = dir.filePath("prefs.ini");
-    o.vaultPath = dir.filePath("vault.dat");
-    o.imageCacheDir = dir.filePath("images");
-    o.machineId = [] { return QByteArray("bench-machine"); };
-    o.legacy = &legacy;
-    o.preferredLanguages = {"en-US"};
-    AppRoot root(o);
+    AppRoot root(benchRootOptions(op.panelBase(), dir, &legacy));
     AppState &app = root.app();
     ContentStore &content = root.content();
 

@@ -34,13 +34,15 @@ Item {
     component Layer: Loader {
         property bool shown: false
         property string file
+        // What the dialog is made with: the account overlays' model, unless told otherwise.
+        property var properties: ({ model: overlays.model })
         anchors.fill: parent
         active: shown || opacity > 0
         opacity: shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
         function build() {
             if (active)
-                setSource("qrc:/Lumora/AccountsUi/qml/" + file, file === "SpeedTestView.qml" ? {} : { model: overlays.model })
+                setSource("qrc:/Lumora/AccountsUi/qml/" + file, properties)
         }
         onActiveChanged: build()
         Component.onCompleted: build()
@@ -63,6 +65,7 @@ Item {
         id: speedTest
         shown: overlays.model.speedTestShown
         file: "SpeedTestView.qml"
+        properties: ({})
     }
     Connections {
         target: speedTest.item

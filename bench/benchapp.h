@@ -1,0 +1,90 @@
+#pragma once
+
+// The application against the sample operator in the benchmarks: the operator
+// on a thread of its own, as a remote server would serve, every server with
+// the largest catalog made beforehand (the figures are the program's, not the
+// operator's making of 33 MB); the root's files in a temporary folder.
+#include "approot.h"
+#include "sampleoperator.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QThread>
+
+class BenchOperator
+{
+public:
+    BenchOperator()
+    {
+        m_thread.start();
+        m_home.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                SampleOperatorOptions o;
+                o.panelKey = AppConfig::fromBuild().panelKey;
+                m_op = new SampleOperator(o);
+                m_started = m_op->start();
+                for (IptvServer *s : m_op->iptvServers()) {
+                    s->setCatalogSize(CatalogSize::large());
+                    s->catalog();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~BenchOperator()
+    {
+        QMetaObject::invokeMethod(&m_home, [this] { delete m_op; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool started() const { return m_started; }
+    QString panelBase() const { return m_op->panelBase(); }
+    // The configuration it publishes from now on has no promotions.
+    void dropPromotions()
+    {
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                QJsonObject c = m_op->config();
+                c.insert(QStringLiteral("promos"), QJsonArray());
+                m_op->setConfig(c);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_home;
+    SampleOperator *m_op = nullptr;
+    bool m_started = false;
+};
+
+// The root's options for a run: every file in `dir`, English, a fixed machine.
+inline AppRootOptions benchRootOptions(const QString &panelBase, const QTemporaryDir &dir, LegacySecretStore *legacy)
+{
+    AppRootOptions o;
+    o.app = AppConfig::withPanelBase(panelBase);
+    o.dataDir = dir.path();
+    o.prefsPath = dir.filePath("prefs.ini");
+    o.vaultPath = dir.filePath("vault.dat");
+    o.imageCacheDir = dir.filePath("images");
+    o.machineId = [] { return QByteArray("bench-machine"); };
+    o.legacy = legacy;
+    o.preferredLanguages = {"en-US"};
+    return o;
+}
+
+// The first item below `from` with this object name (only visible ones when asked).
+inline QQuickItem *findItem(QQuickItem *from, const QString &name, bool visibleOnly = false)
+{
+    for (QQuickItem *c : from->childItems()) {
+        if (c->objectName() == name && (!visibleOnly || c->isVisible()))
+            return c;
+        if (QQuickItem *f = findItem(c, name, visibleOnly))
+            return f;
+    }
+    return nullptr;
+}
