@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QVariant>
 
 namespace FullScreen {
 
@@ -22,14 +23,27 @@ bool isFull(const QWindow *window)
     return window && (window->windowStates() & Qt::WindowFullScreen);
 }
 
+// The states a window had before it went full screen, kept on the window
+// itself, so leaving full screen brings back a maximized window as it was.
+static const char kStatesBefore[] = "lumoraStatesBeforeFullScreen";
+
 bool toggle(QWindow *window)
 {
     if (!window)
         return false;
     if (isFull(window)) {
-        window->showNormal();
+        const QVariant before = window->property(kStatesBefore);
+        window->setProperty(kStatesBefore, QVariant());
+        const Qt::WindowStates states = before.isValid()
+            ? Qt::WindowStates(before.toInt()) & ~(Qt::WindowFullScreen | Qt::WindowMinimized)
+            : Qt::WindowNoState;
+        if (states & Qt::WindowMaximized)
+            window->showMaximized();
+        else
+            window->showNormal();
         return false;
     }
+    window->setProperty(kStatesBefore, int(window->windowStates()));
     window->showFullScreen();
     return true;
 }

@@ -115,6 +115,24 @@ void PlayerViewModel::setEpg(QList<EpgEntry> epg)
         return;
     m_epg = std::move(epg);
     emit epgChanged();
+    updateProgramme();
+}
+
+void PlayerViewModel::updateProgramme()
+{
+    m_scheduler->cancel(m_programmeTask);
+    m_programmeTask = 0;
+    const double progress = programmeFraction();
+    if (progress != m_programmeProgress) {
+        m_programmeProgress = progress;
+        emit programmeProgressChanged();
+    }
+    if (m_epg.isEmpty() || m_finished)
+        return;
+    m_programmeTask = m_scheduler->after(kProgrammeTickMs, this, [this] {
+        m_programmeTask = 0;
+        updateProgramme();
+    });
 }
 
 void PlayerViewModel::setToast(const QString &toast)
@@ -268,8 +286,11 @@ void PlayerViewModel::start()
 
 void PlayerViewModel::finish()
 {
+    m_finished = true;
     m_ctl->stop();
     cancelHide();
+    m_scheduler->cancel(m_programmeTask);
+    m_programmeTask = 0;
 }
 
 void PlayerViewModel::toggle(int panel)

@@ -43,6 +43,8 @@ class PlayerViewModel : public QObject
     Q_PROPERTY(QVariantList epg READ epgForQml NOTIFY epgChanged)
     Q_PROPERTY(QString programmeTitle READ programmeTitle NOTIFY epgChanged)
     Q_PROPERTY(QString programmeTimes READ programmeTimes NOTIFY epgChanged)
+    // How much of the current programme has run, 0...1; follows the clock.
+    Q_PROPERTY(double programmeProgress READ programmeProgress NOTIFY programmeProgressChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     Q_PROPERTY(bool isFull READ isFull NOTIFY isFullChanged)
     Q_PROPERTY(bool enteredFull READ enteredFull NOTIFY enteredFullChanged)
@@ -87,6 +89,7 @@ public:
     QVariantList epgForQml() const;
     QString programmeTitle() const;
     QString programmeTimes() const;
+    double programmeProgress() const { return m_programmeProgress; }
     QString toast() const { return m_toast; }
     bool isFull() const { return m_isFull; }
     bool enteredFull() const { return m_enteredFull; }
@@ -162,6 +165,8 @@ public:
     static constexpr qint64 kHideMs = 4000;
     static constexpr qint64 kToastMs = 2000;
     static constexpr qint64 kFullStartMs = 150;
+    // How often the programme bar is brought up to the clock.
+    static constexpr qint64 kProgrammeTickMs = 10000;
 
 signals:
     // Asks the host to remove the player (only exit() does).
@@ -171,6 +176,7 @@ signals:
     void scrubChanged();
     void nextDismissedChanged();
     void epgChanged();
+    void programmeProgressChanged();
     void toastChanged();
     void isFullChanged();
     void enteredFullChanged();
@@ -197,6 +203,9 @@ private:
     void watchWindow(QWindow *window);
     void onWindowState(Qt::WindowStates states);
     void cancelHide();
+    // Brings the programme bar up to the clock and, while there is a
+    // programme, keeps doing so every kProgrammeTickMs.
+    void updateProgramme();
     QCoro::Task<void> fetchEpg(qint64 streamId);
 
     PlaybackServices &m_services;
@@ -214,6 +223,9 @@ private:
     std::optional<double> m_scrub;
     bool m_nextDismissed = false;
     QList<EpgEntry> m_epg;
+    double m_programmeProgress = 0;
+    Scheduler::Handle m_programmeTask = 0;
+    bool m_finished = false;
     QString m_toast;
     bool m_isFull = false;
     bool m_enteredFull = false;

@@ -333,6 +333,48 @@ private slots:
         QCOMPARE(PlayerViewModel::fractionOf(at(startMin), at(endMin), now), fraction);
     }
 
+    // The bar of a player left open moves on with the clock, and stops at
+    // the programme's end.
+    void programmeBarFollowsTheClock()
+    {
+        // The operator's programmes are laid around the real time: start the
+        // application's clock there.
+        m_f.reset();
+        m_engines = FakeEngines{};
+        m_clock->setMs(QDateTime::currentMSecsSinceEpoch());
+        m_f = std::make_unique<AppFixture>(m_clock.get(), [this](AppRootOptions &o) {
+            o.scheduler = m_scheduler.get();
+            o.engines = m_engines.factory();
+        });
+        QVERIFY(m_f->started);
+        signIn();
+        const Session session = *m_f->app.session();
+        const XtreamClient client{session.server, session.creds, &m_f->root.xtream()};
+        qint64 id = 1;
+        while (id < 60 && run(client.shortEPG(id)).isEmpty())
+            ++id;
+        auto vm = make(channel({id}, id));
+        QSignalSpy moves(vm.get(), &PlayerViewModel::programmeProgressChanged);
+        vm->start();
+        QTRY_VERIFY(!vm->epg().isEmpty());
+        const EpgEntry e = vm->epg().first();
+        const qint64 start = e.start.toMSecsSinceEpoch();
+        const qint64 end = e.end.toMSecsSinceEpoch();
+        QVERIFY(start <= m_clock->nowMs() && m_clock->nowMs() < end);
+        QCOMPARE(vm->programmeProgress(), PlayerViewModel::fractionOf(e.start, e.end, m_clock->nowMs()));
+        const double first = vm->programmeProgress();
+        const int announced = moves.count();
+
+        // Ticks, not a redraw, move it on.
+        m_scheduler->advanceMs(3 * PlayerViewModel::kProgrammeTickMs);
+        QCOMPARE(vm->programmeProgress(), PlayerViewModel::fractionOf(e.start, e.end, m_clock->nowMs()));
+        QVERIFY(vm->programmeProgress() > first);
+        QVERIFY(moves.count() > announced);
+
+        m_scheduler->advanceMs(end - m_clock->nowMs() + PlayerViewModel::kProgrammeTickMs);
+        QCOMPARE(vm->programmeProgress(), 1.0);
+    }
+
     // ---- the next-episode card ---------------------------------------------------
 
     void showNext_data()
@@ -430,6 +472,38 @@ private slots:
         QVERIFY(!vm->enteredFull());
         vm->exit();
         QVERIFY(!FullScreen::isFull(m_window.get()));
+    }
+
+    // Leaving full screen, by F again or by leaving the player, brings the
+    // window back as it was: a maximized window stays maximized.
+    void leavingFullScreenRestoresTheWindow_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("maximized, F") << true << false;
+        QTest::newRow("maximized, exit") << true << true;
+        QTest::newRow("normal, F") << false << false;
+        QTest::newRow("normal, exit") << false << true;
+    }
+    void leavingFullScreenRestoresTheWindow()
+    {
+        QFETCH(bool, maximized);
+        QFETCH(bool, byExit);
+        if (maximized) {
+            m_window->showMaximized();
+            QTRY_COMPARE(m_window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+        }
+        auto vm = make(movie());
+        vm->start();
+        vm->toggleFull();
+        QTRY_VERIFY(vm->isFull());
+        if (byExit)
+            vm->exit();
+        else
+            vm->toggleFull();
+        QTRY_VERIFY(!FullScreen::isFull(m_window.get()));
+        QCOMPARE(m_window->windowStates(), maximized ? Qt::WindowStates(Qt::WindowMaximized)
+                                                     : Qt::WindowStates(Qt::WindowNoState));
     }
 
     void openFullIsConsumedByTheNextPlayer()
