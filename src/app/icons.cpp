@@ -51,8 +51,10 @@ constexpr std::array kTable{
     Entry{"forward.end.fill", "skip-next", 0xF4AD},
     Entry{"gearshape.fill", "settings", 0xF493},
     Entry{"globe", "web", 0xF59F},
-    Entry{"gobackward.10", "rewind", 0xF45F},
-    Entry{"goforward.10", "fast-forward", 0xF211},
+    // A turning arrow with room inside for the seconds; the forward one is
+    // the same arrow, drawn mirrored by the player's skip button.
+    Entry{"gobackward.10", "replay", 0xF459},
+    Entry{"goforward.10", "replay", 0xF459},
     Entry{"house.fill", "home", 0xF2DC},
     Entry{"info.circle", "information-outline", 0xF2FD},
     Entry{"info.circle.fill", "information", 0xF2FC},

@@ -120,6 +120,7 @@ QVariant LiveListModel::tap(int row, bool wide)
 {
     if (!m_model || row < 0 || row >= m_count)
         return {};
+    setPreviewHeld(false);
     const LiveChannel channel = m_model->liveAt(row);
     if (wide && (!m_model->liveSel() || m_model->liveSel()->id != channel.id)) {
         select(channel);
@@ -138,6 +139,19 @@ void LiveListModel::select(const LiveChannel &channel)
         return; // the programme stays empty
     // No earlier fetch is cancelled: the id check drops a late answer for another channel.
     fetchEpg(m_model, XtreamClient{session->server, session->creds, m_s.xtream}, channel.id);
+}
+
+void LiveListModel::playerClosed(bool bySleep)
+{
+    setPreviewHeld(bySleep);
+}
+
+void LiveListModel::setPreviewHeld(bool held)
+{
+    if (m_previewHeld == held)
+        return;
+    m_previewHeld = held;
+    emit previewHeldChanged();
 }
 
 void LiveListModel::toggleFav(int row)

@@ -32,6 +32,9 @@ class LiveListModel : public QAbstractListModel
     Q_PROPERTY(QVariant selItem READ selItem NOTIFY selectionChanged)
     // "Now: <first programme>", or empty.
     Q_PROPERTY(QString nowText READ nowText NOTIFY epgChanged)
+    // The preview stays stopped: the sleep timer ended the full player's
+    // playback, and only the user's next pick of a channel plays again.
+    Q_PROPERTY(bool previewHeld READ previewHeld NOTIFY previewHeldChanged)
 public:
     enum Role { ChannelIdRole = Qt::UserRole + 1, NameRole, IconRole, FavRole, SelectedRole };
 
@@ -56,11 +59,14 @@ public:
     QString selName() const;
     QVariant selItem() const;
     QString nowText() const;
+    bool previewHeld() const { return m_previewHeld; }
 
     // A tap on a row. Returns the item to play in full, or null (selected
     // for the preview, or nothing can be built).
     Q_INVOKABLE QVariant tap(int row, bool wide);
     Q_INVOKABLE void toggleFav(int row);
+    // The full player closed; `bySleep`: because the sleep timer fired.
+    Q_INVOKABLE void playerClosed(bool bySleep);
 
     // The full-player item of a channel (fresh id), with the list on screen for zapping.
     std::optional<PlayItem> item(const LiveChannel &channel) const;
@@ -69,14 +75,17 @@ signals:
     void countChanged();
     void selectionChanged();
     void epgChanged();
+    void previewHeldChanged();
 
 private:
     QString t(const QString &key) const;
     void resetRows();
     void select(const LiveChannel &channel);
+    void setPreviewHeld(bool held);
 
     Services m_s;
     QPointer<SectionModel> m_model;
     int m_count = 0;
     std::optional<PlayItem> m_selItem;
+    bool m_previewHeld = false;
 };

@@ -41,6 +41,10 @@ bool KeyCatcher::focusTakesText()
     QObject *focus = QGuiApplication::focusObject();
     if (!focus)
         return false;
+    // A field that cannot be seen (hidden, or inside a hidden screen) is not
+    // being typed into, even when it still holds the focus.
+    if (auto *item = qobject_cast<QQuickItem *>(focus); item && !item->isVisible())
+        return false;
     QInputMethodQueryEvent query(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &query);
     return query.value(Qt::ImEnabled).toBool();

@@ -11,7 +11,7 @@ class QKeyEvent;
 // before any item sees them and reports them as signals. F and M are left
 // alone while Control, Alt or Meta is held (Shift does not count); every key
 // is left alone while the focused object takes text input, so typing into a
-// field never drives the player. Escape is not taken: it belongs to the
+// field never drives the player; a field that is not visible does not count. Escape is not taken: it belongs to the
 // player's exit button.
 class KeyCatcher : public QQuickItem
 {
@@ -27,7 +27,8 @@ public:
     enum class Action { None, Space, Left, Right, Up, Down, Mute, Full };
     // The action a key press maps to, by key and modifiers alone.
     static Action actionFor(int key, Qt::KeyboardModifiers modifiers);
-    // Whether the application's focus object takes text input just now.
+    // Whether the application's focus object takes text input just now (a
+    // hidden field does not).
     static bool focusTakesText();
 
 signals:

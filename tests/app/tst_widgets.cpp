@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QQmlApplicationEngine>
+#include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -259,6 +261,48 @@ private slots:
         openMenu(lumMenu);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() - 5, m_window->height() - 5));
         QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    // Numbers laid out with digits of equal width: texts that differ only in
+    // their digits take the same width, whatever the digits.
+    void evenDigits_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("clock") << "11:11" << "08:40" << 20 << true;
+        QTest::newRow("big clock") << "21:17" << "00:00" << 62 << true;
+        QTest::newRow("date") << "Mié 11 Dic" << "Mié 28 Dic" << 13 << false;
+        QTest::newRow("play time") << "-1:11:11" << "-8:08:08" << 13 << true;
+        QTest::newRow("volume") << "11 %" << "80 %" << 12 << true;
+    }
+    void evenDigits()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QQmlComponent component(m_engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Lumora\nEvenDigits { font.family: Theme.fontFamily }").toUtf8(), QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *text = qobject_cast<QQuickItem *>(made.get());
+        QVERIFY2(text, qPrintable(component.errorString()));
+        QFont font = text->property("font").value<QFont>();
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        text->setProperty("font", font);
+        const auto widthOf = [text](const QString &value) {
+            text->setProperty("text", value);
+            QMetaObject::invokeMethod(text, "forceLayout");
+            return text->implicitWidth();
+        };
+        const qreal width = widthOf(first);
+        QVERIFY(width > 0);
+        QCOMPARE(widthOf(second), width);
+        // The same texts drawn as one proportional line differ: the cells are what keeps them even.
+        QFontMetricsF metrics(font);
+        QVERIFY(metrics.horizontalAdvance(first) != metrics.horizontalAdvance(second));
     }
 
     void cleanupTestCase()

@@ -121,6 +121,21 @@ private slots:
         QCOMPARE(fired(), QString());
     }
 
+    // A field that keeps the focus while hidden is not being typed into.
+    void aHiddenFieldLeavesTheKeysToThePlayer()
+    {
+        QQuickItem *field = child("field");
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, 'f');
+        field->setVisible(false);
+        for (char c : {'f', ' ', 'm'})
+            QTest::keyClick(m_window, c);
+        field->setVisible(true);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("f"));
+        QCOMPARE(fired(), QStringLiteral("full;space;mute;"));
+    }
+
     void withoutAPlayerNoKeyIsTaken()
     {
         m_window->setProperty("withPlayer", false);

@@ -18,23 +18,22 @@ Column {
         onTriggered: clock.tick++
     }
 
-    Text {
+    // Digits of equal width: the clock keeps its width as the minutes turn.
+    EvenDigits {
         objectName: "clockTime"
         anchors.horizontalCenter: clock.center ? parent.horizontalCenter : undefined
         anchors.right: clock.center ? undefined : parent.right
         text: (clock.tick, lang.clockTime())
-        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 20
         font.weight: Font.Bold
         color: Theme.text
     }
-    Text {
+    EvenDigits {
         objectName: "clockDate"
         anchors.horizontalCenter: clock.center ? parent.horizontalCenter : undefined
         anchors.right: clock.center ? undefined : parent.right
         text: (clock.tick, lang.code, lang.clockDate())
-        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 12
         color: Theme.muted

@@ -14,19 +14,18 @@ Column {
         running: clock.visible
         onTriggered: clock.tick++
     }
-    Text {
+    // Digits of equal width: the clock keeps its width as the minutes turn.
+    EvenDigits {
         anchors.horizontalCenter: parent.horizontalCenter
         text: (clock.tick, lang.clockTime())
-        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Math.max(8, 0.78 * clock.clockHeight)
         font.weight: Font.Black
         color: Theme.text
     }
-    Text {
+    EvenDigits {
         anchors.horizontalCenter: parent.horizontalCenter
         text: (clock.tick, lang.code, lang.clockDate())
-        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold

@@ -225,10 +225,12 @@ Item {
                 color: "black"
                 clip: true
                 // The preview's player, made anew only when the channel
-                // changes; none (black) while the full player shows.
+                // changes; none (black) while the full player shows, and
+                // after the sleep timer ended the full player's playback.
                 Repeater {
-                    model: parent.visible && !live.fullscreen ? [live.channels.selId] : []
+                    model: parent.visible && !live.fullscreen && !live.channels.previewHeld ? [live.channels.selId] : []
                     delegate: InlinePlayer {
+                        objectName: "previewInline"
                         anchors.fill: parent
                         item: live.channels.selItem
                         layer.enabled: true

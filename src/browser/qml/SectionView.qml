@@ -175,22 +175,24 @@ Item {
         }
     }
 
-    Loader {
+    FadeLayer {
+        id: movieLayer
         objectName: "movieLayer"
         anchors.fill: parent
-        active: view.movie !== null
-        sourceComponent: MovieDetail {
-            model: view.movie
+        value: view.movie
+        component: MovieDetail {
+            model: movieLayer.held
             onClose: view.movie = null
             onPlay: item => view.playing = item
         }
     }
-    Loader {
+    FadeLayer {
+        id: seriesLayer
         objectName: "seriesLayer"
         anchors.fill: parent
-        active: view.show !== null
-        sourceComponent: SeriesDetailView {
-            model: view.show
+        value: view.show
+        component: SeriesDetailView {
+            model: seriesLayer.held
             onClose: view.show = null
             onPlay: item => view.playing = item
         }
@@ -198,15 +200,22 @@ Item {
 
     // The full-window player, above everything else of the screen; its close
     // clears only the item, so a detail page under it shows again.
-    Loader {
+    FadeLayer {
+        id: playerLayer
         objectName: "playerLayer"
         anchors.fill: parent
         z: 10
-        active: view.playing !== null
-        sourceComponent: PlayerView {
-            item: view.playing
+        value: view.playing
+        component: PlayerView {
+            item: playerLayer.held
             engine: app.engineRaw
-            onClose: view.playing = null
+            onClose: {
+                // Playback the sleep timer stopped stays stopped: the live
+                // preview does not start the channel again by itself.
+                if (view.channels)
+                    view.channels.playerClosed(sleepEnded)
+                view.playing = null
+            }
         }
     }
 }

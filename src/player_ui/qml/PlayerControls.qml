@@ -6,7 +6,8 @@ import Lumora.PlayerUi
 
 // The player's controls: the top bar, the centre row and the bottom block
 // (on-demand time row and volume, or the live programme, volume and
-// favourite). Only the time row follows the clock.
+// favourite). Only the time row follows the playback clock; the programme
+// bar follows the wall clock through the view model.
 Item {
     id: root
     required property PlayerViewModel vm
@@ -105,6 +106,7 @@ Item {
             visible: !root.live || centre.zapping
             size: 56
             iconName: root.live ? "chevron.up" : "gobackward.10"
+            inner: root.live ? "" : "10"
             label: root.live ? "Canal anterior" : "-10"
             onClicked: root.live ? root.vm.zap(-1) : root.vm.skip(-10)
         }
@@ -131,6 +133,8 @@ Item {
             visible: !root.live || centre.zapping
             size: 56
             iconName: root.live ? "chevron.down" : "goforward.10"
+            inner: root.live ? "" : "10"
+            flipSymbol: !root.live
             label: root.live ? "Canal siguiente" : "+10"
             onClicked: root.live ? root.vm.zap(1) : root.vm.skip(10)
         }
@@ -162,15 +166,22 @@ Item {
                 RowLayout {
                     width: reader.width
                     spacing: 14
-                    Text {
-                        objectName: "elapsed"
+                    // Both times keep their width as the digits change, so the slider between them stays put.
+                    Item {
                         Layout.minimumWidth: 56
-                        text: PlayerFormat.hms(reader.shown)
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
+                        implicitWidth: elapsed.implicitWidth
+                        implicitHeight: elapsed.implicitHeight
+                        EvenDigits {
+                            id: elapsed
+                            objectName: "elapsed"
+                            anchors.left: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: PlayerFormat.hms(reader.shown)
+                            color: Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                        }
                     }
                     PlayerSlider {
                         objectName: "positionSlider"
@@ -181,16 +192,21 @@ Item {
                         onPressedChanged: pressed ? root.vm.scrubStart() : root.vm.scrubEnd()
                         onMoved: root.vm.scrubTo(value)
                     }
-                    Text {
-                        objectName: "remaining"
+                    Item {
                         Layout.minimumWidth: 56
-                        horizontalAlignment: Text.AlignRight
-                        text: "-" + PlayerFormat.hms(Math.max(0, reader.duration - reader.shown))
-                        textFormat: Text.PlainText
-                        color: Theme.soft
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
+                        implicitWidth: remaining.implicitWidth
+                        implicitHeight: remaining.implicitHeight
+                        EvenDigits {
+                            id: remaining
+                            objectName: "remaining"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "-" + PlayerFormat.hms(Math.max(0, reader.duration - reader.shown))
+                            color: Theme.soft
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                        }
                     }
                 }
             }
@@ -262,8 +278,8 @@ Item {
                     height: parent.height
                     radius: 3
                     color: root.liveRed
-                    // Computed when drawn; no timer of its own.
-                    width: parent.width * (root.vm.epg.length > 0 ? root.vm.programmeFraction() : 0)
+                    // The view model moves it on with the clock.
+                    width: parent.width * root.vm.programmeProgress
                 }
             }
             RowLayout {

@@ -21,10 +21,16 @@ Item {
     property PlayerViewModel vm: null
     readonly property var ctl: vm ? vm.ctl : null
 
+    // The sleep timer ended this player's playback (the host keeps it stopped).
+    readonly property bool sleepEnded: vm !== null && vm.ctl.sleepFired
+
     Component.onCompleted: {
         vm = viewModels.makePlayer(item, engine)
         vm.closeRequested.connect(root.close)
         vm.start()
+        // The keyboard is the player's from the start: a search field left
+        // with the focus under it must not take the player's keys.
+        root.forceActiveFocus()
     }
     Component.onDestruction: if (vm) vm.finish()
 
@@ -145,9 +151,12 @@ Item {
                 onKeyFull: screen.vm.toggleFull()
             }
 
-            // Escape is the exit button's key, also while a panel is open.
+            // Escape is the exit button's key, also while a panel is open,
+            // but not while the connection test lies over the player: the
+            // topmost layer takes it.
             Shortcut {
                 sequence: "Esc"
+                enabled: !app.speedTest
                 onActivated: screen.vm.exit()
             }
         }

@@ -243,15 +243,27 @@ Rectangle {
                             anchors.fill: parent
                             anchors.margins: 12
                             spacing: 8
-                            Text {
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: lang.tr["pl.moreVLC"]
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                color: Theme.gold2
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 14
-                                font.bold: true
+                                spacing: 6
+                                Icon {
+                                    objectName: "vlcOfferSymbol"
+                                    Layout.alignment: Qt.AlignTop
+                                    name: "info.circle.fill"
+                                    size: 14
+                                    color: Theme.gold2
+                                }
+                                Text {
+                                    objectName: "vlcOfferText"
+                                    Layout.fillWidth: true
+                                    text: lang.tr["pl.moreVLC"]
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    color: Theme.gold2
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                }
                             }
                             Text {
                                 Layout.fillWidth: true

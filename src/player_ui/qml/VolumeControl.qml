@@ -64,16 +64,21 @@ Rectangle {
                 root.change()
             }
         }
-        Text {
+        // The percentage with digits of equal width, in a box of its own.
+        Item {
             visible: !root.compact
             width: 46
+            height: label.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
-            text: root.vs ? root.vs.label : ""
-            textFormat: Text.PlainText
-            color: root.muted ? root.warning : Theme.soft
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            font.bold: true
+            EvenDigits {
+                id: label
+                objectName: "volumeLabel"
+                text: root.vs ? root.vs.label : ""
+                color: root.muted ? root.warning : Theme.soft
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.bold: true
+            }
         }
     }
 }

@@ -1,0 +1,362 @@
+// The player among the layers of the window, with engines the test drives
+// and a scheduler it moves forward: the player takes the keyboard from a
+// search field, the detail page and the player fade in and out, Escape goes
+// to the topmost layer, playback the sleep timer stopped stays stopped in
+// the live preview, and the player's numbers keep their width.
+// Screenshots: layers-*.png in the test's build folder.
+#include "appfixture.h"
+#include "fakeengines.h"
+#include "fonts.h"
+#include "playerformat.h"
+#include "playerviewmodel.h"
+#include "scheduler.h"
+#include "sectionmodel.h"
+#include "testsupport.h"
+#include "volumestore.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+class TestPlayerLayers : public QObject
+{
+    Q_OBJECT
+    ManualClock m_clock;
+    std::unique_ptr<ManualScheduler> m_scheduler;
+    FakeEngines m_engines;
+    std::unique_ptr<AppFixture> m_f;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *c : from->childItems()) {
+            if (c->objectName() == name)
+                out.append(c);
+            collect(c, name, out);
+        }
+    }
+    QList<QQuickItem *> all(const char *name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), QString::fromLatin1(name), out);
+        return out;
+    }
+    // The named item that is visible now, if any.
+    QQuickItem *shown(const char *name) const
+    {
+        for (QQuickItem *i : all(name))
+            if (i->isVisible())
+                return i;
+        return nullptr;
+    }
+    // The section screen now shown (the old one may still be fading out).
+    QQuickItem *view() const
+    {
+        for (QQuickItem *i : all("sectionView"))
+            if (i->parentItem() && i->parentItem()->opacity() > 0.99 && i->isEnabled())
+                return i;
+        return nullptr;
+    }
+    QQuickItem *layer(const char *name) const { return view()->findChild<QQuickItem *>(QLatin1String(name)); }
+    QObject *channels() const { return view()->property("channels").value<QObject *>(); }
+    PlayerViewModel *vm() const
+    {
+        auto *player = layer("playerLayer")->property("item").value<QObject *>();
+        return player ? player->property("vm").value<PlayerViewModel *>() : nullptr;
+    }
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
+    }
+    void goSection(const QString &s)
+    {
+        m_f->app.goSection(s);
+        QTRY_VERIFY(view() && view()->property("section").toString() == s);
+        QObject *model = view()->property("sectionModel").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("ready").toBool(), 10000);
+    }
+    // The channel list's row, laid out and on screen.
+    QQuickItem *channelRow(int index)
+    {
+        QQuickItem *list = shown("channelList");
+        if (!list)
+            return nullptr;
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    }
+    // Plays channel `index` in the full player from the list, as a person clicks.
+    void playChannel(int index)
+    {
+        QTRY_VERIFY(channelRow(index));
+        click(channelRow(index)); // selects it for the preview
+        QTRY_VERIFY(channels()->property("hasSelection").toBool());
+        click(channelRow(index)); // plays it
+        QTRY_VERIFY(vm());
+    }
+    void closePlayer()
+    {
+        if (vm())
+            vm()->exit();
+        QTRY_VERIFY(!layer("playerLayer")->property("active").toBool());
+    }
+    void shot(const QString &name)
+    {
+        QTest::qWait(300); // fades end
+        const QImage img = m_window->grabWindow();
+        QVERIFY(!img.isNull());
+        QVERIFY(img.save(QStringLiteral(SHOT_DIR "/layers-%1.png").arg(name)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QVERIFY(registerFonts());
+        m_scheduler = std::make_unique<ManualScheduler>(&m_clock);
+        m_f = std::make_unique<AppFixture>([this](AppRootOptions &o) {
+            o.scheduler = m_scheduler.get();
+            o.engines = m_engines.factory();
+        });
+        QVERIFY(m_f->started);
+        QVERIFY(TestSupport::run(m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), false)).ok());
+        for (Section s : {Section::Live, Section::Movies})
+            m_f->content.download(s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->content.isReady(Section::Live) && m_f->content.isReady(Section::Movies), 60000);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_f->root.expose(m_engine.get());
+        m_engine->load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void cleanup()
+    {
+        if (view())
+            closePlayer();
+        m_f->app.setSpeedTest(false);
+        m_f->root.volume().setMuted(false);
+    }
+
+    // A search leaves its field with the focus; the player opened from the
+    // list below takes the keyboard all the same.
+    void playerKeysAfterASearch()
+    {
+        goSection(QStringLiteral("live"));
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *field = shown("searchField");
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char c : {'e', 's'})
+            QTest::keyClick(m_window, c);
+        QObject *model = view()->property("sectionModel").value<QObject *>();
+        QCOMPARE(model->property("query").toString(), QStringLiteral("es"));
+
+        playChannel(0);
+        if (QTest::currentTestFailed())
+            return;
+        m_engines.platform->sendReady();
+        QTRY_COMPARE(vm()->ctl()->state(), PlayerController::State::Playing);
+        QVERIFY(vm()->ctl()->isPlaying());
+        QTest::keyClick(m_window, Qt::Key_M);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QVERIFY(m_f->root.volume().muted());
+        QVERIFY(!vm()->ctl()->isPlaying());
+        QCOMPARE(model->property("query").toString(), QStringLiteral("es"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("es"));
+    }
+
+    // The detail page and the player come and go with a fade; a leaving
+    // layer stays whole until it has faded out.
+    void layersFade()
+    {
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
+        QVERIFY(sm && sm->count() > 0);
+        QQuickItem *page = layer("movieLayer");
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QVERIFY(page->opacity() < 1);
+        QTRY_COMPARE(page->opacity(), 1.0);
+
+        QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+        QTRY_VERIFY(play && play->isVisible());
+        click(play);
+        QTRY_VERIFY(vm());
+        QQuickItem *player = layer("playerLayer");
+        QVERIFY(player->opacity() < 1);
+        QTRY_COMPARE(player->opacity(), 1.0);
+
+        // Escape leaves the player: it fades out over the page, whole.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(view()->property("playing").isNull());
+        QVERIFY(vm());
+        QVERIFY(player->opacity() > 0);
+        QTRY_VERIFY(!player->property("active").toBool());
+        QVERIFY(!player->isVisible());
+
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QVERIFY(page->property("active").toBool());
+        QVERIFY(page->opacity() > 0);
+        QTRY_VERIFY(!page->property("active").toBool());
+    }
+
+    // Escape goes to the topmost layer: the connection test over the player
+    // closes first, then the player.
+    void escapeClosesTheTopmostLayer()
+    {
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
+        QVERIFY(sm && sm->count() > 0);
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+        QTRY_VERIFY(play && play->isVisible());
+        click(play);
+        QTRY_VERIFY(vm());
+        m_engines.platform->sendFailed();
+        vm()->openSpeedTest();
+        QVERIFY(m_f->app.speedTest());
+        QTRY_VERIFY(shown("speedTestView"));
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!m_f->app.speedTest());
+        QVERIFY(vm());
+        QVERIFY(!view()->property("playing").isNull());
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(view()->property("playing").isNull());
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
+    // The sleep timer ends the full player; the preview of the live list does
+    // not start the channel again until the user picks one.
+    void sleepStopStaysStopped()
+    {
+        goSection(QStringLiteral("live"));
+        if (QTest::currentTestFailed())
+            return;
+        QObject *list = channels();
+        QTRY_VERIFY(list->property("count").toInt() > 1);
+        playChannel(0);
+        QVERIFY(all("previewInline").isEmpty());
+        m_engines.platform->sendReady();
+        vm()->chooseSleep(1);
+        m_scheduler->advanceSecs(30 * 60);
+        QTRY_VERIFY(!layer("playerLayer")->property("active").toBool());
+        QVERIFY(list->property("previewHeld").toBool());
+        QVERIFY(all("previewInline").isEmpty());
+        shot(QStringLiteral("after-sleep"));
+
+        // A pick plays again.
+        QTRY_VERIFY(channelRow(1));
+        click(channelRow(1));
+        QTRY_COMPARE(all("previewInline").size(), 1);
+        QVERIFY(!list->property("previewHeld").toBool());
+
+        // A player left by the user lets the preview play on.
+        click(channelRow(1));
+        QTRY_VERIFY(vm());
+        QVERIFY(all("previewInline").isEmpty());
+        closePlayer();
+        QTRY_COMPARE(all("previewInline").size(), 1);
+    }
+
+    // The play times and the volume keep their width as their digits change,
+    // so nothing beside them moves.
+    void numbersKeepTheirWidth()
+    {
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+        QTRY_VERIFY(play && play->isVisible());
+        click(play);
+        QTRY_VERIFY(vm());
+        FakePlatformEngine *engine = m_engines.platform;
+        engine->duration = 10 * 3600;
+        engine->assetText = 2;
+        engine->legible = QList<MediaOption>{{QStringLiteral("English"), QStringLiteral("en"), false}};
+        engine->sendReady();
+        QTRY_COMPARE(vm()->ctl()->state(), PlayerController::State::Playing);
+        vm()->ctl()->togglePlay(); // paused: the controls stay
+
+        QQuickItem *elapsed = shown("elapsed");
+        QQuickItem *remaining = shown("remaining");
+        QQuickItem *slider = shown("positionSlider");
+        QVERIFY(elapsed && remaining && slider);
+        QList<QList<qreal>> seen;
+        for (double t : {4271.0, 29288.0, 18000.0}) { // 1:11:11, 8:08:08, 5:00:00
+            engine->sendTime(t);
+            QTRY_COMPARE(elapsed->property("text").toString(), hms(t));
+            seen << QList<qreal>{elapsed->implicitWidth(), remaining->implicitWidth(), slider->x(), slider->width()};
+        }
+        QCOMPARE(seen.at(1), seen.at(0));
+        QCOMPARE(seen.at(2), seen.at(0));
+
+        QQuickItem *volume = shown("volumeLabel");
+        QVERIFY(volume);
+        QList<qreal> widths;
+        for (double v : {0.11, 0.88, 0.4}) {
+            m_f->root.volume().setVolume(v);
+            widths << volume->implicitWidth();
+        }
+        QCOMPARE(widths.at(1), widths.at(0));
+        QCOMPARE(widths.at(2), widths.at(0));
+        shot(QStringLiteral("player-1280x800"));
+
+        // The libVLC offer, with its symbol before the text.
+        vm()->toggle(PlayerViewModel::Subs);
+        QTRY_VERIFY(vm()->ctl()->moreInVLC());
+        QQuickItem *symbol = nullptr;
+        QTRY_VERIFY((symbol = shown("vlcOfferSymbol")));
+        QQuickItem *text = shown("vlcOfferText");
+        QVERIFY(text);
+        QVERIFY(!symbol->property("text").toString().isEmpty());
+        QVERIFY(symbol->mapToScene({symbol->width(), 0}).x() <= text->mapToScene({0, 0}).x());
+        shot(QStringLiteral("subs-1280x800"));
+        m_window->resize(960, 620);
+        QTRY_COMPARE(m_window->width(), 960);
+        vm()->setPanel(PlayerViewModel::None);
+        shot(QStringLiteral("player-960x620"));
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->width(), 1280);
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The account overlays hold the connection test's web view.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestPlayerLayers test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_playerlayers.moc"
