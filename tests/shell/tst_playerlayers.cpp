@@ -268,8 +268,8 @@ private slots:
         vm()->chooseSleep(1);
         m_scheduler->advanceSecs(30 * 60);
         QTRY_VERIFY(!layer("playerLayer")->property("active").toBool());
-        QVERIFY(list->property("previewHeld").toBool());
         QVERIFY(all("previewInline").isEmpty());
+        QVERIFY(list->property("previewHeld").toBool());
         shot(QStringLiteral("after-sleep"));
 
         // A pick plays again.
