@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QStringList>
+
+// The app's start and memory beside an empty Qt Quick window (appfigures.cpp).
+int appFigures(int rounds);
+// The child process's side: `args` as appFigures() passes them after "--app-child".
+int appChild(const QStringList &args);
