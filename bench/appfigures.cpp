@@ -142,7 +142,7 @@ bool allReady(ContentStore &content)
 
 } // namespace
 
-int appChild(const QStringList &args)
+int appChild(const QStringList &args, double preMainMs)
 {
     // mode, data folder, panel base, speed-test address
     if (args.size() < 4)
@@ -159,11 +159,14 @@ int appChild(const QStringList &args)
     o.imageCacheDir = dir.filePath(QStringLiteral("images"));
     o.app.speedTestURL = QUrl(args[3]);
 
+    put("t_main_ms", preMainMs);
+    put("t_app_ms", ProcStat::msSinceProcessStart());
     putMemory("a_app_mb");
     SingleInstance instance(o.dataDir);
     if (instance.claim() == SingleInstance::Claim::running)
         return 3;
     AppRoot root(std::move(o));
+    put("t_root_ms", ProcStat::msSinceProcessStart());
     putMemory("b_root_mb");
     QQmlApplicationEngine engine;
     engine.setOutputWarningsToStandardError(false);
@@ -173,6 +176,7 @@ int appChild(const QStringList &args)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
+    put("t_loaded_ms", ProcStat::msSinceProcessStart());
     putMemory("c_loaded_mb");
     std::atomic<double> firstFrameMs{0};
     QObject::connect(
@@ -268,15 +272,17 @@ int appFigures(int rounds)
         std::printf("the first run did not sign in and download: no figures\n");
         return 1;
     }
-    Range emptyStart, emptyRss, appStart, cached, visited;
+    Range emptyStart, emptyRss, emptyMain, appStart, appMain, cached, visited;
     Figures lastCached;
     for (int r = 0; r < rounds; ++r) {
         const Figures e = runChild(empty, {QStringLiteral("8000")}, 60000);
         emptyStart.add(e, "start_ms");
+        emptyMain.add(e, "t_main_ms");
         if (const auto it = e.find("rss_kb"); it != e.end())
             emptyRss.values.append(it->second / 1024.0);
         const Figures a = runChild(self, child("cached"), 300000);
         appStart.add(a, "start_ms");
+        appMain.add(a, "t_main_ms");
         cached.add(a, "cached_mb");
         visited.add(a, "visited_mb");
         lastCached = a;
@@ -287,6 +293,8 @@ int appFigures(int rounds)
     const double startRatio = appStart.median() / emptyStart.median();
     std::printf("app: first intro frame %s ms after the process started = %.2fx the empty window (goal <= 1.2x): %s\n",
                 qPrintable(appStart.text()), startRatio, verdict(startRatio > 0 && startRatio <= 1.2));
+    std::printf("  of which before main(): app %s ms, empty window %s ms\n", qPrintable(appMain.text()),
+                qPrintable(emptyMain.text()));
     std::printf("app signed in, 160k items downloaded: %.1f MB = empty window + %.1f MB\n",
                 signedIn.at("downloaded_mb"), signedIn.at("downloaded_mb") - base);
     std::printf("app cached start, home settled: %s MB = empty window + %.1f MB (goal <= +100 MB): %s\n",
@@ -296,8 +304,10 @@ int appFigures(int rounds)
                 "(goal <= +200 MB): %s\n",
                 qPrintable(visited.text()), visited.median() - base,
                 verdict(visited.median() > 0 && visited.median() - base <= 200));
-    // Where the memory is, along the last cached start (MB; the heap's bytes in use and free).
-    std::printf("  the last cached start, step by step (MB):");
+    // Where the time and the memory go, along the last cached start: ms from the
+    // process's start to main(), to the application object, to the services,
+    // to the loaded QML; MB resident, and the heap's bytes in use and free.
+    std::printf("  the last cached start, step by step:");
     for (const auto &[key, value] : lastCached)
         if (key != "start_ms")
             std::printf(" %s %.1f;", key.c_str(), value);

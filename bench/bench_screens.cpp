@@ -17,6 +17,7 @@
 #include "benchmemory.h"
 #include "fonts.h"
 #include "messagesui.h"
+#include "procstat.h"
 #include "qrcode.h"
 #include "testsupport.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    const double preMainMs = ProcStat::msSinceProcessStart();
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -96,17 +98,19 @@ int main(int argc, char **argv)
 
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--app-child"))
-        return appChild(args.mid(1));
+        return appChild(args.mid(1), preMainMs);
     setvbuf(stdout, nullptr, _IONBF, 0);
     const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
     const int rounds = roundsAt >= 0 ? qBound(1, args.value(roundsAt + 1).toInt(), 20) : 3;
+    const bool appOnly = args.contains(QStringLiteral("--app-only"));
+
+    // The home figures time this process's own cold start: first.
+    if (!appOnly && homeFigures(sinceStart) != 0)
+        return 1;
     if (appFigures(rounds) != 0)
         return 1;
-    if (args.contains(QStringLiteral("--app-only")))
+    if (appOnly)
         return 0;
-
-    if (homeFigures(sinceStart) != 0)
-        return 1;
 
     AppFixture f;
     if (!f.started)

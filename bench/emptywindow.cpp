@@ -15,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    const double preMainMs = ProcStat::msSinceProcessStart();
     QGuiApplication app(argc, argv);
     const int settleMs = argc > 1 ? qBound(0, atoi(argv[1]), 60000) : 3000;
     QQmlApplicationEngine engine;
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
         [&] {
             if (shown.exchange(true))
                 return;
-            std::printf("start_ms %.1f\n", ProcStat::msSinceProcessStart());
+            std::printf("start_ms %.1f\nt_main_ms %.1f\n", ProcStat::msSinceProcessStart(), preMainMs);
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
                 std::printf("rss_kb %lld\n", ProcStat::rssKb());
