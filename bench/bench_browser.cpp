@@ -19,6 +19,7 @@
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only]
 #include "benchframes.h"
+#include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
 #include "sectionfigures.h"
@@ -227,8 +228,7 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
         const double setMs = ms(open);
         std::printf("  (pool threads busy %d of %d; the set took %.1f ms)\n", busy,
                     QThreadPool::globalInstance()->maxThreadCount(), setMs);
-        while (!shown && open.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        BenchLoop::waitFor([&] { return shown; }, 5000);
         QObject::disconnect(conn);
         QObject::disconnect(resultConn);
         std::printf("first frame with posters (%s) %.1f ms after the section opened, result swapped in at %.1f ms "
@@ -260,8 +260,7 @@ int benchScreen(const SectionCatalog &c, Prefs &prefs, Library &lib, const QStri
             step.stop();
     });
     step.start(16);
-    while (step.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    BenchLoop::waitFor([&] { return !step.isActive(); }, 600000);
     // Let the last pictures arrive.
     QTimer::singleShot(1500, &wait, &QEventLoop::quit);
     wait.exec();
@@ -320,8 +319,7 @@ void benchLive(Prefs &prefs, Library &lib, const QString &imageBase)
         QElapsedTimer t;
         t.start();
         model.setCatalog(c);
-        while (list.count() == 0 && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        BenchLoop::waitFor([&] { return list.count() > 0; }, 5000);
         const double rowsMs = ms(t);
         std::printf("route change to listed rows (%s): %.1f ms (goal <= 100 ms with the frame): %s\n", label,
                     rowsMs, rowsMs <= 100 ? "met" : "NOT met");

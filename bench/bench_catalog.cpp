@@ -9,6 +9,10 @@
 // - Ingest/<section>: a download's work after the transfer: the categories
 //   and the list answer read into records and the catalog file written.
 //
+// - Scale/<work>/<movies>: reading a movie list answer, saving a catalog
+//   file and loading it back, at 10,000, 100,000 and 400,000 movies: the
+//   cost per movie must not grow much with the size of the list.
+//
 // Each reports seconds per run, and as counters the peak memory the work
 // adds (as a multiple of its input) and, for CacheLoad, the heap the loaded
 // catalogs hold as a multiple of their files' size. A summary at the end
@@ -259,6 +263,86 @@ void BM_Ingest(benchmark::State &state, const Reader *reader, Section s)
     state.SetBytesProcessed(int64_t(state.iterations()) * answers);
 }
 
+// ---- Scale ------------------------------------------------------------------------
+
+// A movie list answer and its catalog at one size, made once.
+struct Sized
+{
+    QByteArray answer;
+    SectionCatalog catalog;
+    QByteArray file;
+    QString path;
+};
+
+const Sized &sized(int movies)
+{
+    static std::map<int, Sized *> made;
+    Sized *&s = made[movies];
+    if (!s) {
+        s = new Sized;
+        CatalogStyle style;
+        style.escapeSlashes = true;
+        const IptvCatalog catalog(CatalogSize{0, movies, 0, 60}, 1, QStringLiteral("http://127.0.0.1:8788"), style);
+        s->answer = catalog.vodStreams();
+        s->catalog.categories = *XtreamClient::readCategories(catalog.vodCategories());
+        s->catalog.movies = *XtreamClient::readVod(s->answer);
+        s->catalog.updated = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        s->file = s->catalog.toFile();
+        s->path = account().dir.filePath(QStringLiteral("scale_%1.json").arg(movies));
+    }
+    return *s;
+}
+
+void perItem(benchmark::State &state, qint64 items)
+{
+    state.counters["items"] = double(items);
+}
+
+void BM_Scale_Read(benchmark::State &state)
+{
+    const Sized &s = sized(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray b = fresh(s.answer);
+        state.ResumeTiming();
+        auto list = XtreamClient::readVod(std::move(b));
+        if (!list || list->size() != state.range(0))
+            state.SkipWithError("the answer did not read");
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    perItem(state, state.range(0));
+}
+
+void BM_Scale_Save(benchmark::State &state)
+{
+    const Sized &s = sized(int(state.range(0)));
+    for (auto _ : state) {
+        if (!Storage::writeAtomic(s.path, s.catalog.toFile()))
+            state.SkipWithError("the catalog file was not written");
+    }
+    perItem(state, state.range(0));
+}
+
+void BM_Scale_Load(benchmark::State &state)
+{
+    const Sized &s = sized(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray b = s.file;
+        b.detach();
+        state.ResumeTiming();
+        auto c = SectionCatalog::fromFile(std::move(b));
+        if (!c || c->movies.size() != state.range(0))
+            state.SkipWithError("the catalog file did not read");
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    perItem(state, state.range(0));
+}
+
 BENCHMARK(BM_ReadVod_Client)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadVod_QJsonDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CacheLoad_Client)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -273,6 +357,9 @@ BENCHMARK_CAPTURE(BM_Ingest, series_Client, &kClient, Section::Series)->Unit(ben
 BENCHMARK_CAPTURE(BM_Ingest, series_QJsonDocument, &kQt, Section::Series)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+BENCHMARK(BM_Scale_Read)->Arg(10'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Scale_Save)->Arg(10'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Scale_Load)->Arg(10'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // ---- summary ----------------------------------------------------------------------
 
@@ -321,10 +408,33 @@ void summary(const Reporter &rep)
     };
     std::printf("\nsummary (seconds per run, one thread)\n");
     pair("read 100k movies", "BM_ReadVod_Client", "BM_ReadVod_QJsonDocument");
+    {
+        const auto c = rep.results.find("BM_ReadVod_Client");
+        const auto q = rep.results.find("BM_ReadVod_QJsonDocument");
+        if (c != rep.results.end() && q != rep.results.end()) {
+            const double x = q->second.cpuSecs / c->second.cpuSecs;
+            std::printf("read 100k movies: %.1fx QJsonDocument in this run (goal >= 7x): %s\n", x,
+                        x >= 7 ? "met" : "MISSED");
+        }
+    }
     pair("cache load (3)", "BM_CacheLoad_Client", "BM_CacheLoad_QJsonDocument");
     for (const char *s : {"live", "movies", "series"})
         pair(std::string("ingest ") + s, std::string("BM_Ingest/") + s + "_Client",
              std::string("BM_Ingest/") + s + "_QJsonDocument");
+    std::printf("\ncost per movie by list size (processor microseconds; goal: 400k at most 1.3x 10k)\n");
+    for (const char *work : {"Read", "Save", "Load"}) {
+        std::map<int, double> us;
+        for (int n : {10'000, 100'000, 400'000}) {
+            const auto it = rep.results.find(std::string("BM_Scale_") + work + "/" + std::to_string(n));
+            if (it != rep.results.end())
+                us[n] = it->second.cpuSecs * 1e6 / n;
+        }
+        if (us.size() != 3)
+            continue;
+        const double ratio = us[400'000] / us[10'000];
+        std::printf("%-5s 10k %.3f  100k %.3f  400k %.3f   400k/10k %.2fx: %s\n", work, us[10'000], us[100'000],
+                    us[400'000], ratio, ratio <= 1.3 ? "met" : "MISSED");
+    }
     const auto c = rep.results.find("BM_CacheLoad_Client");
     const auto q = rep.results.find("BM_CacheLoad_QJsonDocument");
     if (c != rep.results.end() && q != rep.results.end()) {

@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 build/bench/bench_player_ui [seconds] [--ticks]
 #include "approot.h"
 #include "benchcpu.h"
+#include "benchloop.h"
 #include "fakeengines.h"
 #include "fonts.h"
 #include "memorysecretstore.h"
@@ -34,14 +35,7 @@ Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
 namespace {
 
 using BenchCpu::cpuSeconds;
-
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using BenchLoop::spin;
 
 const char kBare[] = R"(
 import QtQuick

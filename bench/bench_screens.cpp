@@ -7,12 +7,17 @@
 //    opening to the first paint of the loaded page (goal: 1.5 s or less), and
 //    the resident memory after ten openings and closings against the first
 //    (goal: within 30 MB).
-// Then the home and intro figures (homefigures.cpp), measured first, on a cold start.
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_screens
+// Before them, the app's start and memory beside an empty Qt Quick window,
+// each in a process of its own (appfigures.cpp), and the home and intro
+// figures (homefigures.cpp), on a cold start.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_screens [--rounds N] [--app-only]
+#include "appfigures.h"
 #include "appfixture.h"
+#include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
 #include "messagesui.h"
+#include "procstat.h"
 #include "qrcode.h"
 #include "testsupport.h"
 
@@ -85,13 +90,27 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    const double preMainMs = ProcStat::msSinceProcessStart();
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();
 
-    if (homeFigures(sinceStart) != 0)
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--app-child"))
+        return appChild(args.mid(1), preMainMs);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt >= 0 ? qBound(1, args.value(roundsAt + 1).toInt(), 20) : 3;
+    const bool appOnly = args.contains(QStringLiteral("--app-only"));
+
+    // The home figures time this process's own cold start: first.
+    if (!appOnly && homeFigures(sinceStart) != 0)
         return 1;
+    if (appFigures(rounds) != 0)
+        return 1;
+    if (appOnly)
+        return 0;
 
     AppFixture f;
     if (!f.started)
@@ -167,15 +186,12 @@ int main(int argc, char **argv)
     for (int cycle = 0; cycle < 11; ++cycle) {
         const qint64 start = clock.nsecsElapsed();
         f.app.setSpeedTest(true);
-        QQuickItem *web = nullptr;
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            web = find(window, "speedTestWeb");
-            if (web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100)
-                break;
-        }
+        BenchLoop::waitFor(
+            [&] {
+                QQuickItem *web = find(window, "speedTestWeb");
+                return web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100;
+            },
+            20000);
         frames.clear();
         QTest::qWait(50);
         paints.append(frames.isEmpty() ? -1 : (frames.first() - start) / 1e6);

@@ -42,6 +42,7 @@ public:
     }
     bool started() const { return m_started; }
     QString panelBase() const { return m_op->panelBase(); }
+    QUrl speedTestUrl() const { return m_op->speedTestUrl(); }
     // The configuration it publishes from now on has no promotions.
     void dropPromotions()
     {

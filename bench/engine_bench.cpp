@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVideoSink>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -40,12 +41,8 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+using BenchLoop::spin;
 using BenchLoop::waitFor;
-
-void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 using BenchCpu::cpuSeconds;
 
@@ -95,7 +92,8 @@ struct BarePlaybin
         g_object_set(afake, "sync", TRUE, nullptr);
         g_object_set(playbin, "video-sink", fake, "audio-sink", afake, "uri", url.toEncoded().constData(), nullptr);
         g_signal_connect(fake, "handoff", G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer n) {
-                             ++*static_cast<std::atomic<qint64> *>(n);
+                             if (++*static_cast<std::atomic<qint64> *>(n) == 1)
+                                 BenchLoop::wake(); // a first picture is waited for
                          }),
                          &frames);
     }
@@ -139,15 +137,20 @@ double vlcEngineFirstFrame(const QUrl &url, bool live, LibVlcEngine::Chroma chro
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
-// Bare libVLC with the same options and memory callbacks that only note the first picture.
+// Bare libVLC with the same options and, when asked, memory callbacks in a
+// chroma ("RV32" or "I420") that only count the pictures.
 struct BareVlc
 {
     libvlc_instance_t *instance = nullptr;
     libvlc_media_player_t *player = nullptr;
     std::vector<char> buffer;
+    std::array<unsigned, 3> offsets{};
     std::atomic<bool> shown{false};
+    std::atomic<qint64> pictures{0};
+    bool i420 = false;
 
-    explicit BareVlc(const QStringList &extra, bool callbacks)
+    explicit BareVlc(const QStringList &extra, bool callbacks, const char *chroma = "RV32")
+        : i420(qstrcmp(chroma, "I420") == 0)
     {
         QList<QByteArray> args;
         for (const QString &a : extra + LibVlcEngine::baseArgs() + vlcTestArgs())
@@ -163,20 +166,44 @@ struct BareVlc
                 player,
                 [](void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines) -> unsigned {
                     auto *self = static_cast<BareVlc *>(*opaque);
-                    memcpy(chroma, "RV32", 4);
-                    pitches[0] = *w * 4;
-                    lines[0] = *h;
-                    self->buffer.resize(size_t(pitches[0]) * lines[0] + 64);
+                    size_t total = 0;
+                    if (self->i420) {
+                        // The same layout as the engine asks for.
+                        memcpy(chroma, "I420", 4);
+                        pitches[0] = (*w + 31) / 32 * 32;
+                        lines[0] = (*h + 1) / 2 * 2;
+                        pitches[1] = pitches[2] = ((*w + 1) / 2 + 31) / 32 * 32;
+                        lines[1] = lines[2] = lines[0] / 2;
+                        for (int p = 0; p < 3; ++p) {
+                            self->offsets[size_t(p)] = unsigned(total);
+                            total += size_t(pitches[p]) * lines[p];
+                        }
+                    } else {
+                        memcpy(chroma, "RV32", 4);
+                        pitches[0] = *w * 4;
+                        lines[0] = *h;
+                        total = size_t(pitches[0]) * lines[0];
+                    }
+                    self->buffer.resize(total + 64);
                     return 1;
                 },
                 nullptr);
             libvlc_video_set_callbacks(
                 player,
                 [](void *opaque, void **planes) -> void * {
-                    planes[0] = static_cast<BareVlc *>(opaque)->buffer.data();
+                    auto *self = static_cast<BareVlc *>(opaque);
+                    for (int p = 0; p < (self->i420 ? 3 : 1); ++p)
+                        planes[p] = self->buffer.data() + self->offsets[size_t(p)];
                     return nullptr;
                 },
-                nullptr, [](void *opaque, void *) { static_cast<BareVlc *>(opaque)->shown = true; }, this);
+                nullptr,
+                [](void *opaque, void *) {
+                    auto *self = static_cast<BareVlc *>(opaque);
+                    ++self->pictures;
+                    if (!self->shown.exchange(true))
+                        BenchLoop::wake(); // a first picture is waited for
+                },
+                this);
         }
     }
     ~BareVlc()
@@ -258,19 +285,24 @@ CpuFigure vlcEngineCpu(const QUrl &url, LibVlcEngine::Chroma chroma, int seconds
     return {frames ? used * 1000 / frames : 0, frames};
 }
 
-CpuFigure vlcBareCpu(const QUrl &url, int seconds)
+// Bare libVLC: into vdummy (decoded, never converted nor handed over), or
+// into memory callbacks of a chroma that only count the pictures.
+CpuFigure vlcBareCpu(const QUrl &url, int seconds, const char *chroma = nullptr)
 {
-    BareVlc bare({QStringLiteral("--vout=vdummy")}, false);
+    BareVlc bare(chroma ? QStringList() : QStringList{QStringLiteral("--vout=vdummy")}, chroma != nullptr,
+                 chroma ? chroma : "RV32");
     const double c0 = cpuSeconds();
     bare.open(url, false);
     spin(seconds * 1000);
     const double used = cpuSeconds() - c0;
+    qint64 frames = bare.pictures.load();
     libvlc_media_stats_t stats{};
-    qint64 frames = 0;
-    if (libvlc_media_t *m = libvlc_media_player_get_media(bare.player)) {
-        if (libvlc_media_get_stats(m, &stats))
-            frames = stats.i_displayed_pictures;
-        libvlc_media_release(m);
+    if (!chroma) {
+        if (libvlc_media_t *m = libvlc_media_player_get_media(bare.player)) {
+            if (libvlc_media_get_stats(m, &stats))
+                frames = stats.i_displayed_pictures;
+            libvlc_media_release(m);
+        }
     }
     return {frames ? used * 1000 / frames : 0, frames};
 }
@@ -300,21 +332,30 @@ CpuFigure gstBareCpu(const QUrl &url, int seconds)
     return {frames ? used * 1000 / frames : 0, frames};
 }
 
+double ratio(const CpuFigure &a, const CpuFigure &b) { return b.msPerFrame > 0 ? a.msPerFrame / b.msPerFrame : 0; }
+
+// Processor time of the whole process (every thread: the engine's, the main
+// thread's delivery), per picture, the main thread asleep between events.
 void cpuPerFrame(const QUrl &hd, int seconds)
 {
-    std::printf("\nProcessor time per picture, 1080p, %d s (ms per picture; pictures)\n", seconds);
-    std::printf("%-28s %10s %8s %10s %8s %7s\n", "path", "engine", "pics", "bare", "pics", "ratio");
+    std::printf("\nProcessor time per picture, 1080p, %d s, whole process (ms per picture; pictures)\n", seconds);
+    std::printf("%-34s %9s %6s %9s %6s %7s  %s\n", "path", "engine", "pics", "bare", "pics", "ratio", "goal <= 1.3");
+    const auto line = [](const char *name, const CpuFigure &e, const CpuFigure &b, bool goal) {
+        const double r = ratio(e, b);
+        std::printf("%-34s %9.3f %6lld %9.3f %6lld %7.2f  %s\n", name, e.msPerFrame, e.frames, b.msPerFrame, b.frames,
+                    r, goal ? (r > 0 && r <= 1.3 ? "met" : "NOT met") : "-");
+        std::fflush(stdout);
+    };
     const CpuFigure vdummy = vlcBareCpu(hd, seconds);
-    for (auto [name, chroma] : {std::pair{"libVLC RV32 vs vdummy", LibVlcEngine::Chroma::RV32},
-                                std::pair{"libVLC I420 vs vdummy", LibVlcEngine::Chroma::I420}}) {
-        const CpuFigure e = vlcEngineCpu(hd, chroma, seconds);
-        std::printf("%-28s %10.3f %8lld %10.3f %8lld %7.2f\n", name, e.msPerFrame, e.frames, vdummy.msPerFrame,
-                    vdummy.frames, vdummy.msPerFrame > 0 ? e.msPerFrame / vdummy.msPerFrame : 0);
+    for (auto [chroma, mode] : {std::pair{"I420", LibVlcEngine::Chroma::I420}, std::pair{"RV32", LibVlcEngine::Chroma::RV32}}) {
+        const CpuFigure bare = vlcBareCpu(hd, seconds, chroma);
+        const CpuFigure e = vlcEngineCpu(hd, mode, seconds);
+        line(qPrintable(QStringLiteral("libVLC %1 vs bare %1 callbacks").arg(QLatin1String(chroma))), e, bare, true);
+        line(qPrintable(QStringLiteral("libVLC %1 vs bare vdummy").arg(QLatin1String(chroma))), e, vdummy, false);
     }
     const CpuFigure fake = gstBareCpu(hd, seconds);
     const CpuFigure g = gstEngineCpu(hd, seconds);
-    std::printf("%-28s %10.3f %8lld %10.3f %8lld %7.2f\n", "GStreamer I420 vs fakesink", g.msPerFrame, g.frames,
-                fake.msPerFrame, fake.frames, fake.msPerFrame > 0 ? g.msPerFrame / fake.msPerFrame : 0);
+    line("GStreamer vs bare playbin fakesink", g, fake, true);
 }
 
 // --- memory --------------------------------------------------------------

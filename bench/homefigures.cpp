@@ -10,10 +10,10 @@
 #include "benchframes.h"
 #include "benchloop.h"
 #include "fonts.h"
+#include "procstat.h"
 #include "memorysecretstore.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -24,8 +24,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QTest>
 #include <cstdio>
-#include <time.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
@@ -35,23 +33,6 @@ namespace {
 // Started when the program started.
 const QElapsedTimer *g_clock = nullptr;
 double g_preMainMs = 0;
-
-// From the process's start (the kernel's record, in clock ticks) to now.
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 20)
-        return 0;
-    const double startSecs = fields.at(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return (now.tv_sec + now.tv_nsec / 1e9 - startSecs) * 1e3;
-}
 
 using BenchCpu::cpuSeconds;
 using BenchLoop::waitFor;
@@ -76,7 +57,7 @@ void longFrames(const FrameLog &frames)
 int homeFigures(const QElapsedTimer &sinceStart)
 {
     g_clock = &sinceStart;
-    g_preMainMs = msSinceProcessStart() - sinceStart.nsecsElapsed() / 1e6;
+    g_preMainMs = ProcStat::msSinceProcessStart() - sinceStart.nsecsElapsed() / 1e6;
 
     // The operator runs on a thread of its own, its catalogs made beforehand: the
     // figures are the program's, not the operator's making and sending of 33 MB.

@@ -1,6 +1,7 @@
 #include "contentrecords.h"
 
 #include "jsondoc.h"
+#include "textpack.h"
 
 #include <QStringDecoder>
 #include <array>
@@ -12,109 +13,6 @@ using simdjson::dom::element;
 using simdjson::dom::object;
 
 namespace {
-
-// What reading a long list keeps from record to record, so that a catalog of
-// 100,000 records takes little more memory than its file:
-// - texts that repeat across the list (category ids, ratings, extensions,
-//   years) are made once and shared by the records;
-// - a record's other texts (name, image address, plot…) share one block of
-//   memory instead of one allocation each. They are ordinary implicitly
-//   shared strings of that block: each holds a reference, a change to one
-//   detaches it, and the block goes when the last of them goes.
-class ListContext
-{
-public:
-    QString pooled(std::string_view sv)
-    {
-        if (sv.empty())
-            return QString();
-        if (sv.size() > kLongest)
-            return fromUtf8(sv);
-        quint64 w[2] = {0, 0};
-        std::memcpy(w, sv.data(), sv.size());
-        const quint64 h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull) ^ sv.size()) * 0xBF58476D1CE4E5B9ull;
-        for (size_t i = size_t(h >> 32) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-            Slot &slot = m_pool[i];
-            if (slot.text.isNull()) {
-                if (m_pooled == kMaxPooled)
-                    return fromUtf8(sv);
-                ++m_pooled;
-                slot = Slot{w[0], w[1], sv.size(), fromUtf8(sv)};
-                return slot.text;
-            }
-            if (slot.a == w[0] && slot.b == w[1] && slot.size == sv.size())
-                return slot.text;
-        }
-    }
-
-    // Makes the texts in one block. Empty texts take no memory at all.
-    template <size_t N>
-    void pack(const std::array<std::string_view, N> &views, const std::array<QString *, N> &outs)
-    {
-        qsizetype total = 0;
-        size_t nonEmpty = 0;
-        for (std::string_view sv : views) {
-            if (!sv.empty()) {
-                total += qsizetype(sv.size()) + 1; // a UTF-8 byte gives at most one UTF-16 unit
-                ++nonEmpty;
-            }
-        }
-        auto block = nonEmpty > 1 ? QTypedArrayData<char16_t>::allocate(total)
-                                  : QPair<QTypedArrayData<char16_t> *, char16_t *>(nullptr, nullptr);
-        if (!block.first) {
-            for (size_t i = 0; i < N; ++i)
-                *outs[i] = fromUtf8(views[i]);
-            return;
-        }
-        char16_t *p = block.second;
-        bool first = true;
-        for (size_t i = 0; i < N; ++i) {
-            if (views[i].empty()) {
-                *outs[i] = QString();
-                continue;
-            }
-            char16_t *end = decode(p, views[i]);
-            *end = 0; // a QString's text ends in a null, as Qt's own code expects
-            if (!first)
-                block.first->ref();
-            first = false;
-            *outs[i] = QString(QString::DataPointer(block.first, p, end - p));
-            p = end + 1;
-        }
-    }
-
-    static QString fromUtf8(std::string_view sv) { return QString::fromUtf8(sv.data(), qsizetype(sv.size())); }
-
-private:
-    char16_t *decode(char16_t *out, std::string_view sv)
-    {
-        const auto *in = reinterpret_cast<const unsigned char *>(sv.data());
-        const auto *end = in + sv.size();
-        for (; in < end && *in < 0x80; ++in)
-            *out++ = char16_t(*in);
-        if (in == end)
-            return out;
-        const QByteArrayView rest(reinterpret_cast<const char *>(in), end - in);
-        return reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), rest));
-    }
-
-    // Open addressing over the texts' bytes, at most 16, kept as two words.
-    // Empty texts are never pooled (they take no memory), so a null text
-    // marks a free slot.
-    struct Slot
-    {
-        quint64 a = 0;
-        quint64 b = 0;
-        size_t size = 0;
-        QString text;
-    };
-    static constexpr size_t kLongest = 16;
-    static constexpr size_t kSlots = 1024;
-    static constexpr size_t kMaxPooled = kSlots / 2;
-    std::vector<Slot> m_pool = std::vector<Slot>(kSlots);
-    size_t m_pooled = 0;
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-};
 
 // The wanted fields of one object of the catalog file, in one pass over its
 // keys (a lookup per key would walk the object each time). The first of
@@ -153,10 +51,10 @@ public:
         std::string_view sv;
         if (!view(i, sv))
             return false;
-        out = ListContext::fromUtf8(sv);
+        out = TextPack::fromUtf8(sv);
         return true;
     }
-    bool pooled(size_t i, QString &out, ListContext *ctx) const
+    bool pooled(size_t i, QString &out, TextPack *ctx) const
     {
         if (!ctx)
             return text(i, out);
@@ -168,7 +66,7 @@ public:
     }
     // The texts of `fields` made in one block (with a context) or one by one.
     template <size_t M>
-    bool own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, ListContext *ctx) const
+    bool own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack *ctx) const
     {
         std::array<std::string_view, M> views;
         for (size_t k = 0; k < M; ++k)
@@ -178,7 +76,7 @@ public:
             ctx->pack(views, outs);
         } else {
             for (size_t k = 0; k < M; ++k)
-                *outs[k] = ListContext::fromUtf8(views[k]);
+                *outs[k] = TextPack::fromUtf8(views[k]);
         }
         return true;
     }
@@ -215,14 +113,14 @@ bool asObject(element v, object &o)
 
 // Each reads one record's fields; with a context (a long list) the texts are
 // shared and packed as described there.
-bool readRecord(const object &o, Category &c, ListContext *ctx)
+bool readRecord(const object &o, Category &c, TextPack *ctx)
 {
     static constexpr std::array<std::string_view, 2> keys{"id", "name"};
     const Picked<2> f(o, keys);
     return f.pooled(0, c.id, ctx) && f.text(1, c.name);
 }
 
-bool readRecord(const object &o, LiveChannel &c, ListContext *ctx)
+bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 {
     static constexpr std::array<std::string_view, 7> keys{"id",         "num",   "name",      "icon",
                                                           "categoryId", "epgId", "hasArchive"};
@@ -231,7 +129,7 @@ bool readRecord(const object &o, LiveChannel &c, ListContext *ctx)
            && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
 }
 
-bool readRecord(const object &o, VodItem &c, ListContext *ctx)
+bool readRecord(const object &o, VodItem &c, TextPack *ctx)
 {
     static constexpr std::array<std::string_view, 7> keys{"id", "name", "icon", "categoryId", "rating", "ext", "added"};
     const Picked<7> f(o, keys);
@@ -239,7 +137,7 @@ bool readRecord(const object &o, VodItem &c, ListContext *ctx)
            && f.pooled(4, c.rating, ctx) && f.pooled(5, c.ext, ctx) && f.integer(6, c.added);
 }
 
-bool readRecord(const object &o, SeriesItem &c, ListContext *ctx)
+bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
 {
     static constexpr std::array<std::string_view, 8> keys{"id",     "name", "cover", "categoryId",
                                                           "rating", "plot", "year",  "added"};
@@ -275,7 +173,7 @@ std::optional<QList<T>> readList(element v)
         return std::nullopt;
     QList<T> out;
     out.reserve(qsizetype(arr.size()));
-    ListContext ctx;
+    TextPack ctx;
     for (element e : arr) {
         object o;
         T item;

@@ -175,6 +175,13 @@ struct AccountInfo
     qint64 maxConnections = 0;
 };
 
+// Moved in memory as they are: a list of 100,000 grows and shrinks by one
+// reallocation instead of moving each record.
+Q_DECLARE_TYPEINFO(Category, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(LiveChannel, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(VodItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(SeriesItem, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const Credentials &c, size_t seed = 0) noexcept;
 size_t qHash(const Category &c, size_t seed = 0) noexcept;
 size_t qHash(const LiveChannel &c, size_t seed = 0) noexcept;

@@ -6,8 +6,12 @@
 #include "xtreamclient.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <qcorofuture.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -19,6 +23,16 @@ QString categoriesAction(Section s)
     case Section::Series: return QStringLiteral("get_series_categories");
     }
     return {};
+}
+
+// Reading a catalog leaves its file's or answer's bytes and the parser's
+// slices freed in the worker threads' heaps: tens of megabytes that glibc
+// keeps for later unless asked. Once the catalogs are in, they go back.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 QStringList names(const QSet<Section> &set)
@@ -89,6 +103,7 @@ QCoro::Task<void> ContentStore::attach(Session session)
     }
     emit catalogsChanged();
     emit progressChanged();
+    giveBackFreedMemory();
     runAutoUpdate();
 }
 
@@ -193,6 +208,7 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
         emit progressChanged();
         emit busyChanged();
         emit downloadFinished(section, true);
+        giveBackFreedMemory();
         co_return;
     }
     if (!current())

@@ -3,6 +3,8 @@
 // series' episodes come in two shapes. Nothing here fails on a field.
 #include "xtreamclient.h"
 
+#include "textpack.h"
+
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -12,7 +14,6 @@
 #include <cmath>
 #include <limits>
 #include <simdjson.h>
-#include <unordered_map>
 
 using simdjson::dom::array;
 using simdjson::dom::element;
@@ -115,39 +116,20 @@ qint64 intFromText(std::string_view s)
     return fromDouble(negative ? -d : d);
 }
 
-// Texts that repeat across a long list (category ids, extensions, ratings)
-// share one QString; it saves an allocation per field and a good part of the
-// memory of a 100,000-item catalog.
-class TextPool
-{
-public:
-    QString get(std::string_view sv)
-    {
-        if (sv.size() > 24)
-            return fromView(sv);
-        auto it = m_map.find(sv);
-        if (it != m_map.end())
-            return it->second;
-        QString s = fromView(sv);
-        if (m_map.size() < 8192)
-            m_map.emplace(sv, s); // the view points into the document, which outlives the pool
-        return s;
-    }
-
-private:
-    std::unordered_map<std::string_view, QString> m_map;
-};
-
-QString pooledText(element v, TextPool &pool)
+// A text field of an answer: a string as it is, any other value in its text
+// form. String values that repeat across a long list (category ids,
+// extensions, ratings) are shared through the pack.
+QString pooledText(element v, TextPack &pack)
 {
     std::string_view sv;
     if (v.get_string().get(sv) == simdjson::SUCCESS)
-        return pool.get(sv);
+        return pack.pooled(sv);
     return XtreamClient::strValue(v);
 }
 
 // Picks the first value of each wanted key in one pass over an object
-// (DOM key lookups are linear; a catalog entry has a dozen keys).
+// (DOM key lookups are linear; a catalog entry has a dozen keys). The keys
+// are listed in the order servers commonly write them, which is tried first.
 template <size_t N>
 struct Fields
 {
@@ -156,19 +138,41 @@ struct Fields
 
     Fields(const object &o, const std::array<std::string_view, N> &keys)
     {
+        size_t next = 0;
         for (auto field : o) {
+            if (next < N && !found[next] && field.key == keys[next]) {
+                value[next] = field.value;
+                found[next++] = true;
+                continue;
+            }
             for (size_t i = 0; i < N; ++i) {
                 if (!found[i] && field.key == keys[i]) {
                     value[i] = field.value;
                     found[i] = true;
+                    next = i + 1;
                     break;
                 }
             }
         }
     }
     QString text(size_t i) const { return found[i] ? XtreamClient::strValue(value[i]) : QString(); }
-    QString text(size_t i, TextPool &pool) const { return found[i] ? pooledText(value[i], pool) : QString(); }
+    QString text(size_t i, TextPack &pack) const { return found[i] ? pooledText(value[i], pack) : QString(); }
     qint64 number(size_t i) const { return found[i] ? XtreamClient::intValue(value[i]) : 0; }
+    // The texts of `fields`; string values made in one block of memory.
+    template <size_t M>
+    void own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack &pack) const
+    {
+        std::array<std::string_view, M> views;
+        for (size_t k = 0; k < M; ++k) {
+            if (!found[fields[k]] || value[fields[k]].get_string().get(views[k]) != simdjson::SUCCESS) {
+                // A number, null or missing: each in its text form, no block.
+                for (size_t j = 0; j < M; ++j)
+                    *outs[j] = text(fields[j]);
+                return;
+            }
+        }
+        pack.pack(views, outs);
+    }
 };
 
 // A list answer: an array of objects, read entry by entry. Nothing when the
@@ -184,13 +188,12 @@ public:
     // The elements of one array (the whole list, or one slice of it).
     bool add(const array &arr)
     {
-        TextPool pool; // its views point into this array's document
         for (element e : arr) {
             ++m_count;
             object o;
             if (e.get_object().get(o) != simdjson::SUCCESS)
                 return false;
-            m_read(o, m_out, pool);
+            m_read(o, m_out, m_pack);
         }
         return true;
     }
@@ -215,6 +218,7 @@ public:
 
 private:
     Read m_read;
+    TextPack m_pack; // keeps its own copies: lives across slices
     QList<T> m_out;
     qsizetype m_count = 0;
 };
@@ -393,53 +397,58 @@ QString XtreamClient::decodeTitle(const QString &text)
 
 namespace {
 
-void readCategory(const object &o, QList<Category> &out, TextPool &pool)
+void readCategory(const object &o, QList<Category> &out, TextPack &pack)
 {
     static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
     const Fields<2> f(o, keys);
-    out.append(Category{f.text(0, pool), f.text(1)});
+    out.append(Category{f.text(0, pack), f.text(1)});
 }
 
-void readChannel(const object &o, QList<LiveChannel> &out, TextPool &pool)
+void readChannel(const object &o, QList<LiveChannel> &out, TextPack &pack)
 {
-    static constexpr std::array<std::string_view, 7> keys{"stream_id", "num", "name", "stream_icon",
-                                                          "category_id", "epg_channel_id", "tv_archive"};
+    static constexpr std::array<std::string_view, 7> keys{"num", "name", "stream_id", "stream_icon",
+                                                          "epg_channel_id", "category_id", "tv_archive"};
     const Fields<7> f(o, keys);
-    const qint64 id = f.number(0);
+    const qint64 id = f.number(2);
     if (id <= 0)
         return;
-    out.append(LiveChannel{id, f.number(1), f.text(2), f.text(3), f.text(4, pool), f.text(5), f.number(6) == 1});
+    LiveChannel c{id, f.number(0), {}, {}, f.text(5, pack), {}, f.number(6) == 1};
+    f.own<3>({1, 3, 4}, {&c.name, &c.icon, &c.epgId}, pack);
+    out.append(std::move(c));
 }
 
-void readMovie(const object &o, QList<VodItem> &out, TextPool &pool)
+void readMovie(const object &o, QList<VodItem> &out, TextPack &pack)
 {
     static const QString mp4 = QStringLiteral("mp4");
-    static constexpr std::array<std::string_view, 7> keys{"stream_id", "name",   "stream_icon", "category_id",
-                                                          "rating",    "container_extension", "added"};
+    static constexpr std::array<std::string_view, 7> keys{"name",  "stream_id",   "stream_icon",        "rating",
+                                                          "added", "category_id", "container_extension"};
     const Fields<7> f(o, keys);
-    const qint64 id = f.number(0);
+    const qint64 id = f.number(1);
     if (id <= 0)
         return;
-    QString ext = f.text(5, pool);
+    QString ext = f.text(6, pack);
     if (ext.isEmpty())
         ext = mp4;
-    out.append(VodItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), std::move(ext), f.number(6)});
+    VodItem m{id, {}, {}, f.text(5, pack), f.text(3, pack), std::move(ext), f.number(4)};
+    f.own<2>({0, 2}, {&m.name, &m.icon}, pack);
+    out.append(std::move(m));
 }
 
-void readSeriesEntry(const object &o, QList<SeriesItem> &out, TextPool &pool)
+void readSeriesEntry(const object &o, QList<SeriesItem> &out, TextPack &pack)
 {
-    static constexpr std::array<std::string_view, 9> keys{"series_id", "name",        "cover",
-                                                          "category_id", "rating",    "plot",
-                                                          "releaseDate", "release_date", "last_modified"};
+    static constexpr std::array<std::string_view, 9> keys{"name",        "series_id",    "cover",
+                                                          "plot",        "releaseDate",  "release_date",
+                                                          "last_modified", "rating",     "category_id"};
     const Fields<9> f(o, keys);
-    const qint64 id = f.number(0);
+    const qint64 id = f.number(1);
     if (id <= 0)
         return;
-    QString release = f.text(6);
+    QString release = f.text(4);
     if (release.isEmpty())
-        release = f.text(7);
-    out.append(SeriesItem{id, f.text(1), f.text(2), f.text(3, pool), f.text(4, pool), f.text(5),
-                          XtreamClient::firstChars(release, 4), f.number(8)});
+        release = f.text(5);
+    SeriesItem s{id, {}, {}, f.text(8, pack), f.text(7, pack), {}, XtreamClient::firstChars(release, 4), f.number(6)};
+    f.own<3>({0, 2, 3}, {&s.name, &s.cover, &s.plot}, pack);
+    out.append(std::move(s));
 }
 
 } // namespace

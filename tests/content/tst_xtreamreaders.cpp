@@ -170,8 +170,10 @@ private slots:
             {"stream_id":"1","name":"Ni\u00f1o","stream_icon":"","category_id":12,"rating":7.3,
              "container_extension":"","added":"1690000000"},
             {"stream_id":2,"name":"B","category_id":"3","rating":"","container_extension":"mkv","added":1.5},
-            {"stream_id":3,"name":"C","rating":null}])");
+            {"stream_id":3,"name":"C","rating":null},
+            {"stream_id":4,"name":2024,"stream_icon":"http:\/\/img\/d.png"}])");
         const auto movies = *XtreamClient::parseVod(vod.root());
+        QCOMPARE(movies.at(3), (VodItem{4, "2024", "http://img/d.png", "", "", "mp4", 0}));
         QCOMPARE(movies.at(0), (VodItem{1, "Niño", "", "12", "7.3", "mp4", 1690000000}));
         QCOMPARE(movies.at(1), (VodItem{2, "B", "", "3", "", "mkv", 1}));
         QCOMPARE(movies.at(2).ext, QString("mp4"));

@@ -1,0 +1,41 @@
+// The baseline of the start and memory figures in bench_screens: an empty
+// Qt Quick window, nothing else linked. Prints, on standard output, the
+// milliseconds from the process's start (the kernel's record, so the loading
+// of its libraries counts) to its first frame, then its resident memory a
+// few seconds later, and ends.
+//   bench_emptywindow [settle ms]
+#include "procstat.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    const double preMainMs = ProcStat::msSinceProcessStart();
+    QGuiApplication app(argc, argv);
+    const int settleMs = argc > 1 ? qBound(0, atoi(argv[1]), 60000) : 3000;
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { width: 1280; height: 800; visible: true; color: \"black\" }");
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    std::atomic<bool> shown{false};
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (shown.exchange(true))
+                return;
+            std::printf("start_ms %.1f\nt_main_ms %.1f\n", ProcStat::msSinceProcessStart(), preMainMs);
+            std::fflush(stdout);
+            QTimer::singleShot(settleMs, &app, [] {
+                std::printf("rss_kb %lld\n", ProcStat::rssKb());
+                QCoreApplication::quit();
+            });
+        },
+        Qt::DirectConnection);
+    return app.exec();
+}
