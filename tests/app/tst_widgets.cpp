@@ -261,6 +261,40 @@ private slots:
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
+    // A spinner draws in its own colour, not in the window palette's faint
+    // dark colour that the style's indicator takes.
+    void spinnersShowTheirColour_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("muted by default") << "mutedSpinner" << "muted";
+        QTest::newRow("primary") << "primarySpinner" << "primary";
+    }
+    void spinnersShowTheirColour()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, colour);
+        QQuickItem *spinner = item(name.toLatin1().constData());
+        QVERIFY(spinner);
+        const QColor want = m_window->property("theme").value<QObject *>()->property(colour.toLatin1()).value<QColor>();
+        const QRectF r = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()));
+        int close = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = m_window->grabWindow().copy(r.toAlignedRect());
+                close = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green())
+                                + std::abs(c.blue() - want.blue()) < 40)
+                            ++close;
+                    }
+                return close >= 20;
+            }(),
+            5000);
+    }
+
     void cleanupTestCase()
     {
         delete m_engine;
