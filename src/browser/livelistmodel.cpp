@@ -140,6 +140,14 @@ void LiveListModel::select(const LiveChannel &channel)
     fetchEpg(m_model, XtreamClient{session->server, session->creds, m_s.xtream}, channel.id);
 }
 
+QVariant LiveListModel::expandItem() const
+{
+    if (!hasSelection())
+        return {};
+    const auto it = item(*m_model->liveSel());
+    return it ? QVariant::fromValue(*it) : QVariant();
+}
+
 void LiveListModel::toggleFav(int row)
 {
     if (m_model && m_s.library && row >= 0 && row < m_count)
