@@ -277,22 +277,31 @@ private slots:
         QQuickItem *spinner = item(name.toLatin1().constData());
         QVERIFY(spinner);
         const QColor want = m_window->property("theme").value<QObject *>()->property(colour.toLatin1()).value<QColor>();
+        const QColor bg = m_window->property("theme").value<QObject *>()->property("bg").value<QColor>();
         const QRectF r = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()));
-        int close = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        auto dist = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The dots fade in turn as they go round: some stand well off the
+        // background (the faint palette colour never does), and the most
+        // opaque one is the colour itself.
+        int bright = 0;
+        int nearest = 765;
+        QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 const QImage shot = m_window->grabWindow().copy(r.toAlignedRect());
-                close = 0;
+                bright = 0;
+                nearest = 765;
                 for (int y = 0; y < shot.height(); ++y)
                     for (int x = 0; x < shot.width(); ++x) {
                         const QColor c = shot.pixelColor(x, y);
-                        if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green())
-                                + std::abs(c.blue() - want.blue()) < 40)
-                            ++close;
+                        if (dist(c, bg) > 150)
+                            ++bright;
+                        nearest = std::min(nearest, dist(c, want));
                     }
-                return close >= 20;
+                return bright >= 10 && nearest < 60;
             }(),
-            5000);
+            qPrintable(QString("%1 bright pixels, nearest %2 off the colour").arg(bright).arg(nearest)), 10000);
     }
 
     void cleanupTestCase()

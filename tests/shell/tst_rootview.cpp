@@ -278,12 +278,14 @@ private slots:
     // and the section leads home again.
     void homeOpensASection()
     {
-        click(item("tile_series")); // not downloaded: a hint, no route change
-        QCOMPARE(m_root->app().route(), Route::home());
-        // The hint fades in.
+        // Not downloaded: a hint, no route change. The tile's own click handler
+        // is called directly, with no turn of the event loop in between, so
+        // the hint is seen before its fade has begun.
         QQuickItem *hint = inside(item("tile_series"), "tileHint");
-        QVERIFY(hint);
-        QVERIFY(hint->opacity() < 1);
+        QVERIFY(hint && !hint->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(item("tile_series"), "open"));
+        QCOMPARE(m_root->app().route(), Route::home());
+        QCOMPARE(hint->opacity(), 0.0); // fades in
         QTRY_COMPARE(hint->opacity(), 1.0);
         m_root->content().download(Section::Movies);
         QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);
@@ -350,14 +352,17 @@ private slots:
         // Edit mode fades the add tile out and the remove mark in, and back.
         QQuickItem *mark = inside(tile, "removeMark");
         QVERIFY(mark && !mark->isVisible());
-        click(item("editButton"));
-        QVERIFY(add->isVisible() && add->opacity() > 0);
-        QVERIFY(mark->opacity() < 1);
+        // (The button's handler is called directly, with no turn of the event
+        // loop in between, so each fade is seen before it has begun.)
+        QVERIFY(QMetaObject::invokeMethod(item("editButton"), "clicked"));
+        QCOMPARE(add->opacity(), 1.0);
+        QCOMPARE(mark->opacity(), 0.0);
         QTRY_VERIFY(!add->isVisible());
         QTRY_COMPARE(mark->opacity(), 1.0);
         shot("accounts-editing");
-        click(item("editButton"));
-        QVERIFY(mark->isVisible() && mark->opacity() > 0);
+        QVERIFY(QMetaObject::invokeMethod(item("editButton"), "clicked"));
+        QCOMPARE(mark->opacity(), 1.0);
+        QCOMPARE(add->opacity(), 0.0);
         QTRY_VERIFY(!mark->isVisible());
         QTRY_COMPARE(add->opacity(), 1.0);
         shot("accounts");
