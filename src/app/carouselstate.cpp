@@ -15,10 +15,14 @@ void CarouselState::setCount(int count)
     }
 }
 
-void CarouselState::advance()
+void CarouselState::advance(int fadeMs)
 {
     if (m_count < 2)
         return;
+    if (fadeMs != m_fadeMs) {
+        m_fadeMs = fadeMs;
+        emit fadeMsChanged();
+    }
     m_index = (m_index + 1) % m_count;
     emit indexChanged();
 }

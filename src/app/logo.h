@@ -52,4 +52,8 @@ public:
     // `width` and `height` as QML gives them: a number, or undefined/null for
     // a size not given. Answers {width, height, asset, source}.
     Q_INVOKABLE static QVariantMap frame(const QVariant &width, const QVariant &height);
+
+    // Width : height of the logo.
+    Q_PROPERTY(double aspect READ aspect CONSTANT)
+    static double aspect() { return Logo::kAspect; }
 };

@@ -9,6 +9,24 @@
 #include <algorithm>
 #include <cmath>
 
+QString groupedCount(qlonglong n, const QLocale &locale)
+{
+    const QString grouped = locale.toString(n);
+    const QString sep = locale.groupSeparator();
+    if (sep.isEmpty() || !grouped.contains(sep))
+        return grouped; // too short to group in this locale, or a locale without grouping
+    QLocale plain = locale;
+    plain.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QString text = plain.toString(n);
+    // Digits are one UTF-16 unit in the locales that group; the sign stays in front.
+    qsizetype start = 0;
+    while (start < text.size() && !text.at(start).isDigit())
+        ++start;
+    for (qsizetype at = text.size() - 3; at > start; at -= 3)
+        text.insert(at, sep);
+    return text;
+}
+
 TileState tileState(bool busy, const SectionCatalog *catalog, double progress, const QDateTime &now, bool english)
 {
     TileState s;
@@ -22,7 +40,7 @@ TileState tileState(bool busy, const SectionCatalog *catalog, double progress, c
     // A hair of tolerance so 0.29 reads 29 and not 28 (0.29 × 100 = 28.999…).
     s.percent = int(std::floor(s.fill * 100.0 + 1e-9));
     if (catalog && catalog->itemCount() > 0)
-        s.countText = QLocale::system().toString(qlonglong(catalog->itemCount()));
+        s.countText = groupedCount(qlonglong(catalog->itemCount()), QLocale::system());
     if (catalog && !s.busy && catalog->updated && catalog->updated->isValid() && now.isValid()) {
         s.ageText = agoText(*catalog->updated, now, english);
         s.ageGold = catalog->updated->secsTo(now) > TileState::OldAfterSecs;

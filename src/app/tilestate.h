@@ -3,6 +3,7 @@
 #include "section.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,13 @@ struct TileState
 
     static constexpr qint64 OldAfterSecs = 172800;
 };
+
+// A count written with the locale's digit grouping. Qt applies a locale's
+// minimum grouping (Spanish: none below five digits) to every group, so a
+// Spanish 1000001 would read "1000.001"; here, once a number is grouped at
+// all, every group of three is: "1.000.001". Four digits follow the locale
+// ("1000" in Spanish, "1,000" in English).
+QString groupedCount(qlonglong n, const QLocale &locale);
 
 // `progress` is the store's figure for the section; one that is not a finite
 // number counts as 0, and it is held to 0..1.

@@ -154,6 +154,14 @@ void LiveListModel::setPreviewHeld(bool held)
     emit previewHeldChanged();
 }
 
+QVariant LiveListModel::expandItem() const
+{
+    if (!hasSelection())
+        return {};
+    const auto it = item(*m_model->liveSel());
+    return it ? QVariant::fromValue(*it) : QVariant();
+}
+
 void LiveListModel::toggleFav(int row)
 {
     if (m_model && m_s.library && row >= 0 && row < m_count)

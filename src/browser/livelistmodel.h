@@ -67,6 +67,11 @@ public:
     Q_INVOKABLE void toggleFav(int row);
     // The full player closed; `bySleep`: because the sleep timer fired.
     Q_INVOKABLE void playerClosed(bool bySleep);
+    // The full-player item of the selected channel, built now: with the list
+    // as it is on screen at this moment (after any search, sort or category
+    // change since the channel was selected). Null without a selection or
+    // when none can be built.
+    Q_INVOKABLE QVariant expandItem() const;
 
     // The full-player item of a channel (fresh id), with the list on screen for zapping.
     std::optional<PlayItem> item(const LiveChannel &channel) const;

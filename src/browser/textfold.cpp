@@ -68,13 +68,15 @@ double ratingValue(QStringView text)
     qsizetype i = 0;
     if (buf[i] == '+' || buf[i] == '-')
         ++i;
-    if (!digits(i))
-        return 0;
+    // Digits on at least one side of the point: "5", "5.", ".5", "5.5".
+    const bool whole = digits(i);
+    bool fraction = false;
     if (i < n && buf[i] == '.') {
         ++i;
-        if (!digits(i))
-            return 0;
+        fraction = digits(i);
     }
+    if (!whole && !fraction)
+        return 0;
     if (i < n && (buf[i] == 'e' || buf[i] == 'E')) {
         ++i;
         if (i < n && (buf[i] == '+' || buf[i] == '-'))

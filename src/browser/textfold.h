@@ -15,6 +15,7 @@ QString fold(QStringView text);
 bool isHorizontalSpace(QChar c);
 
 // A rating text as a number: "," reads as ".", then exactly a finite
-// [sign] digits [. digits] [exponent]; anything else (blank, "N/A", "nan",
-// "inf", "1e999", a leading blank) is 0.
+// [sign] mantissa [exponent], the mantissa being digits with an optional
+// point ("5", "5.", ".5", "5.5"), as the C library reads numbers; anything
+// else (blank, "N/A", "nan", "inf", "1e999", a leading blank) is 0.
 double ratingValue(QStringView text);

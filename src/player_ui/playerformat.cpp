@@ -8,6 +8,12 @@ QString hms(double seconds)
     return PlayerController::clockText(seconds);
 }
 
+QString volumeToast(bool muted, const QString &muteText, const QString &volumeText, const QString &label)
+{
+    return muted ? QStringLiteral("\U0001F507 ") + muteText
+                 : QStringLiteral("\U0001F50A ") + volumeText + QLatin1Char(' ') + label;
+}
+
 namespace SubtitleLook {
 
 double fontSize(int size, double scale)

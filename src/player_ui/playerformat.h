@@ -8,6 +8,11 @@
 // Values that are not finite, and negative ones, read "0:00".
 QString hms(double seconds);
 
+// The toast of a volume change: the muted speaker and `muteText`, or the
+// sounding speaker, `volumeText` and the level's label ("50 %"). The speakers
+// are colour emoji (U+1F507, U+1F50A), drawn by the emoji font.
+QString volumeToast(bool muted, const QString &muteText, const QString &volumeText, const QString &label);
+
 // Subtitle look: the font size of a size preset (clamped to 0-3) times a
 // scale, and the drawing style of a style preset.
 namespace SubtitleLook {

@@ -5,6 +5,7 @@
 #include "lang.h"
 #include "library.h"
 #include "playbackservices.h"
+#include "playerformat.h"
 #include "playitems.h"
 #include "volumestore.h"
 #include "xtreamclient.h"
@@ -261,10 +262,7 @@ void PlayerViewModel::say(const QString &text)
 
 void PlayerViewModel::sayVol()
 {
-    const QString text = m_volume->muted()
-        ? QStringLiteral("\U0001F507 ") + t("pl.mute")
-        : QStringLiteral("\U0001F50A ") + t("pl.vol") + QLatin1Char(' ') + m_volume->label();
-    say(text);
+    say(volumeToast(m_volume->muted(), t("pl.mute"), t("pl.vol"), m_volume->label()));
     bump();
 }
 

@@ -100,6 +100,28 @@ private slots:
             QCOMPARE(s.ageText, agoText(*c.updated, now, true));
     }
 
+    void counts_data()
+    {
+        QTest::addColumn<qlonglong>("n");
+        QTest::addColumn<QString>("es");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("three digits") << 999ll << "999" << "999";
+        QTest::newRow("four digits") << 1000ll << "1000" << "1,000";
+        QTest::newRow("five digits") << 12345ll << "12.345" << "12,345";
+        QTest::newRow("seven digits") << 1000001ll << "1.000.001" << "1,000,001";
+        QTest::newRow("seven digits, high") << 9876543ll << "9.876.543" << "9,876,543";
+        QTest::newRow("ten digits") << 1234567890ll << "1.234.567.890" << "1,234,567,890";
+    }
+
+    void counts()
+    {
+        QFETCH(qlonglong, n);
+        QFETCH(QString, es);
+        QFETCH(QString, en);
+        QCOMPARE(groupedCount(n, QLocale(QLocale::Spanish, QLocale::Spain)), es);
+        QCOMPARE(groupedCount(n, QLocale(QLocale::English, QLocale::UnitedStates)), en);
+    }
+
     void carousel_data()
     {
         QTest::addColumn<int>("count");
@@ -133,6 +155,20 @@ private slots:
             QCOMPARE(cs.index(), indexes.at(i));
             QVERIFY(cs.count() == 0 || cs.shown() < cs.count());
         }
+    }
+
+    // What a fade started by the move sees: a click fades in 0.4 s, a tick in 0.5 s.
+    void clickFadesFasterThanATick()
+    {
+        CarouselState cs;
+        cs.setCount(3);
+        QList<int> fades;
+        connect(&cs, &CarouselState::indexChanged, this, [&] { fades << cs.fadeMs(); });
+        cs.tick();
+        cs.click();
+        cs.click();
+        cs.tick();
+        QCOMPARE(fades, (QList<int>{500, 400, 400, 500}));
     }
 
     void clockTexts()

@@ -93,6 +93,36 @@ private slots:
         QCOMPARE(item("clock")->findChild<QQuickItem *>("clockTime")->property("text").toString(), m_lang->clockTime());
     }
 
+    // The strip under a compact tile is one even band: no darker stripe
+    // along its top where two translucent shapes would overlap.
+    void compactStripIsEven()
+    {
+        auto *strip = item("compactLive")->findChild<QQuickItem *>("tileStrip");
+        QVERIFY(strip);
+        const QRectF r = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+        const QImage shot = m_window->grabWindow();
+        // At the left edge inside the border, clear of the label in the middle.
+        const int x = int(r.left()) + 5;
+        const QColor top = shot.pixelColor(x, int(r.top()) + 6);
+        const QColor middle = shot.pixelColor(x, int(r.top()) + 24);
+        QCOMPARE(top.name(), middle.name());
+    }
+
+    // A tile's colours move to their new state, they do not jump.
+    void tileColoursAnimate()
+    {
+        QQuickItem *tile = item("compactSeries");
+        auto *ground = tile->findChild<QQuickItem *>("tileGround");
+        QVERIFY(ground);
+        const QColor off = ground->property("color").value<QColor>();
+        tile->setProperty("section", "movies"); // a section with a catalog: ready
+        QVERIFY(tile->findChild<QObject *>("tileState")->property("ready").toBool());
+        QCOMPARE(ground->property("color").value<QColor>(), off);
+        QTRY_COMPARE(ground->property("color").value<QColor>(), QColor("#2A1452")); // Theme.cardOn
+        tile->setProperty("section", "series");
+        QTRY_COMPARE(ground->property("color").value<QColor>(), off);
+    }
+
     void screenshot()
     {
         QTest::qWait(300);

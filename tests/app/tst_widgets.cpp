@@ -305,6 +305,49 @@ private slots:
         QVERIFY(metrics.horizontalAdvance(first) != metrics.horizontalAdvance(second));
     }
 
+    // A spinner draws in its own colour, not in the window palette's faint
+    // dark colour that the style's indicator takes.
+    void spinnersShowTheirColour_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("muted by default") << "mutedSpinner" << "muted";
+        QTest::newRow("primary") << "primarySpinner" << "primary";
+    }
+    void spinnersShowTheirColour()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, colour);
+        QQuickItem *spinner = item(name.toLatin1().constData());
+        QVERIFY(spinner);
+        const QColor want = m_window->property("theme").value<QObject *>()->property(colour.toLatin1()).value<QColor>();
+        const QColor bg = m_window->property("theme").value<QObject *>()->property("bg").value<QColor>();
+        const QRectF r = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()));
+        auto dist = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The dots fade in turn as they go round: some stand well off the
+        // background (the faint palette colour never does), and the most
+        // opaque one is the colour itself.
+        int bright = 0;
+        int nearest = 765;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = m_window->grabWindow().copy(r.toAlignedRect());
+                bright = 0;
+                nearest = 765;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (dist(c, bg) > 150)
+                            ++bright;
+                        nearest = std::min(nearest, dist(c, want));
+                    }
+                return bright >= 10 && nearest < 60;
+            }(),
+            qPrintable(QString("%1 bright pixels, nearest %2 off the colour").arg(bright).arg(nearest)), 10000);
+    }
+
     void cleanupTestCase()
     {
         delete m_engine;

@@ -60,7 +60,13 @@ private slots:
         QTest::newRow("infinity") << QString("-Infinity") << 0.0;
         QTest::newRow("overflow") << QString("1e999") << 0.0;
         QTest::newRow("hex") << QString("0x10") << 0.0;
-        QTest::newRow("bare point") << QString(".5") << 0.0;
+        QTest::newRow("no whole part") << QString(".5") << 0.5;
+        QTest::newRow("no fraction") << QString("5.") << 5.0;
+        QTest::newRow("signed, no whole part") << QString("-,5") << -0.5;
+        QTest::newRow("point and exponent") << QString("5.e1") << 50.0;
+        QTest::newRow("point alone") << QString(".") << 0.0;
+        QTest::newRow("sign and point") << QString("+.") << 0.0;
+        QTest::newRow("no mantissa") << QString("e5") << 0.0;
         QTest::newRow("two points") << QString("7.5.1") << 0.0;
         QTest::newRow("thousands comma") << QString("1,234.5") << 0.0;
         QTest::newRow("arabic digits") << QString("٧") << 0.0;

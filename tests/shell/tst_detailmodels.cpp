@@ -290,6 +290,34 @@ private slots:
         server()->clearActionFaults();
     }
 
+    // The preview's expand button plays the list as it is when clicked, not
+    // the list of the moment the channel was selected.
+    void expandTakesTheListOfTheMoment()
+    {
+        SectionModel model(Section::Live, {&m_f->content, &m_f->library, &m_f->prefs, &m_f->root.lang(), &m_indexes});
+        model.load();
+        QTRY_VERIFY_WITH_TIMEOUT(model.ready() && model.count() > 2, 10000);
+        LiveListModel list({&model, &m_f->app, &m_f->root.xtream(), &m_f->library, &m_f->root.lang()});
+        QVERIFY(list.expandItem().isNull()); // nothing selected
+        const int all = model.count();
+        const LiveChannel picked = model.liveAt(1);
+        QVERIFY(list.tap(1, true).isNull());
+        QCOMPARE(list.selId(), picked.id);
+
+        // A search that keeps the selected channel and drops others.
+        QSignalSpy results(&model, &SectionModel::resultsChanged);
+        model.setQuery(picked.name);
+        QTRY_VERIFY(results.count() > 0 && model.count() < all);
+        const PlayItem first = list.expandItem().value<PlayItem>();
+        QCOMPARE(first.streamId, picked.id);
+        QCOMPARE(first.channels.size(), model.count());
+        for (int r = 0; r < model.count(); ++r)
+            QCOMPARE(first.channels.at(r).id, model.liveAt(r).id);
+        // Each click is an item of its own.
+        QVERIFY(list.expandItem().value<PlayItem>().id != first.id);
+        model.setQuery(QString());
+    }
+
     void channelSubtitle()
     {
         LiveListModel list({nullptr, &m_f->app, &m_f->root.xtream(), &m_f->library, &m_f->root.lang()});

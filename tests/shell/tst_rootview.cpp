@@ -115,6 +115,13 @@ class TestRootView : public QObject
         m_window->resize(1280, 800);
         QTRY_COMPARE(m_window->size(), QSize(1280, 800));
     }
+    QRectF sceneRect(QQuickItem *i) const { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    QQuickItem *inside(QQuickItem *from, const char *name) const
+    {
+        QList<QQuickItem *> found;
+        collect(from, QString::fromLatin1(name), found);
+        return found.value(0);
+    }
     // Types into a text field as a person would.
     void type(QQuickItem *field, const QString &text)
     {
@@ -271,11 +278,29 @@ private slots:
     // and the section leads home again.
     void homeOpensASection()
     {
-        click(item("tile_series")); // not downloaded: a hint, no route change
+        // Not downloaded: a hint, no route change. The tile's own click handler
+        // is called directly, with no turn of the event loop in between, so
+        // the hint is seen before its fade has begun.
+        QQuickItem *hint = inside(item("tile_series"), "tileHint");
+        QVERIFY(hint && !hint->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(item("tile_series"), "open"));
         QCOMPARE(m_root->app().route(), Route::home());
+        QCOMPARE(hint->opacity(), 0.0); // fades in
+        QTRY_COMPARE(hint->opacity(), 1.0);
         m_root->content().download(Section::Movies);
         QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);
         shot("home-movies-ready");
+        // At the smallest window the left column (logo, address, clock and
+        // buttons) stays above the tiles.
+        m_window->resize(960, 620);
+        QTRY_COMPARE(m_window->size(), QSize(960, 620));
+        QTRY_COMPARE(item("tileRow")->height(), 620 - 108 - 542 / 3.0);
+        const qreal tilesTop = sceneRect(item("tileRow")).top();
+        QVERIFY2(sceneRect(item("homeControls")).bottom() <= tilesTop - 8,
+                 qPrintable(QString("controls end at %1, tiles start at %2")
+                                .arg(sceneRect(item("homeControls")).bottom()).arg(tilesTop)));
+        QVERIFY(sceneRect(item("clockDate")).bottom() <= tilesTop - 8);
+        QVERIFY(sceneRect(item("homeLogo")).bottom() <= sceneRect(item("homeControls")).top());
         atMinimumSize("home-small");
         m_window->resize(960, 1000); // taller than wide: the portrait home
         QTRY_COMPARE(m_window->size(), QSize(960, 1000));
@@ -319,6 +344,27 @@ private slots:
         click(row);
         QTRY_COMPARE(shownRoute(), QString("accounts"));
         QCOMPARE(items("accountTile").size(), 1);
+        // The saved account's tile and the add tile end at the same height.
+        QQuickItem *tile = item("accountTile");
+        QQuickItem *add = item("addTile");
+        QTRY_COMPARE(sceneRect(add).bottom(), sceneRect(tile).bottom());
+        QCOMPARE(sceneRect(add).top(), sceneRect(tile).top());
+        // Edit mode fades the add tile out and the remove mark in, and back.
+        QQuickItem *mark = inside(tile, "removeMark");
+        QVERIFY(mark && !mark->isVisible());
+        // (The button's handler is called directly, with no turn of the event
+        // loop in between, so each fade is seen before it has begun.)
+        QVERIFY(QMetaObject::invokeMethod(item("editButton"), "clicked"));
+        QCOMPARE(add->opacity(), 1.0);
+        QCOMPARE(mark->opacity(), 0.0);
+        QTRY_VERIFY(!add->isVisible());
+        QTRY_COMPARE(mark->opacity(), 1.0);
+        shot("accounts-editing");
+        QVERIFY(QMetaObject::invokeMethod(item("editButton"), "clicked"));
+        QCOMPARE(mark->opacity(), 1.0);
+        QCOMPARE(add->opacity(), 0.0);
+        QTRY_VERIFY(!mark->isVisible());
+        QTRY_COMPARE(add->opacity(), 1.0);
         shot("accounts");
         atMinimumSize("accounts-small");
     }

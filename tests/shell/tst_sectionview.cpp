@@ -8,6 +8,8 @@
 #include "testsupport.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -67,6 +69,56 @@ class TestSectionView : public QObject
                      qPrintable(QString("%1 spans %2..%3 of %4").arg(name).arg(r.left()).arg(r.right()).arg(column->width())));
         }
     }
+    // The one tooltip the screens share (it shows for whichever item asks).
+    QObject *toolTip()
+    {
+        if (!m_tip) {
+            QQuickItem *anchor = inView("railToggle");
+            QQmlExpression e(qmlContext(anchor), anchor, QStringLiteral("ToolTip.toolTip"));
+            m_tip = e.evaluate().value<QObject *>();
+        }
+        return m_tip;
+    }
+    QPointer<QObject> m_tip;
+    bool tipShows(const QString &text)
+    {
+        QObject *tip = toolTip();
+        return tip && tip->property("visible").toBool() && tip->property("text").toString() == text;
+    }
+    void hover(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QTest::mouseMove(m_window, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    QObject *screen() const { return view()->property("screen").value<QObject *>(); }
+
+    // The top band of a detail page shows its blurred picture, not the
+    // plain background: on average its pixels stand off Theme.bg.
+    void backdropShows(const char *layer)
+    {
+        QQuickItem *page = inView(layer);
+        QVERIFY(page);
+        QQuickItem *backdrop = page->findChild<QQuickItem *>("detailBackdrop");
+        QVERIFY(backdrop);
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop->property("loaded").toBool(), 10000);
+        const QColor bg("#130923");
+        double off = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                // Right of the back button, above the poster and the title.
+                const QImage top = m_window->grabWindow().copy(QRect(m_window->width() / 3, 2, m_window->width() / 2, 50));
+                qint64 sum = 0;
+                for (int y = 0; y < top.height(); ++y)
+                    for (int x = 0; x < top.width(); ++x) {
+                        const QColor c = top.pixelColor(x, y);
+                        sum += std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green())
+                            + std::abs(c.blue() - bg.blue());
+                    }
+                off = double(sum) / (top.width() * top.height());
+                return off > 12;
+            }(),
+            qPrintable(QString("the top band is %1 off the background").arg(off)), 5000);
+    }
     void goSection(const QString &s)
     {
         m_f->app.goSection(s);
@@ -118,6 +170,45 @@ private slots:
         resize(1280, 800);
     }
 
+    // Hovering shows the tooltips of the rail's toggle and the column's
+    // header; a route change takes a shown tooltip away with its screen.
+    void tooltips()
+    {
+        const QString collapse = m_f->root.lang().t("menu.collapse");
+        hover(inView("catsHeader"));
+        QTRY_VERIFY(tipShows(collapse));
+        hover(inView("railToggle")); // the rail opens under the pointer
+        QTRY_VERIFY(screen()->property("railOpen").toBool());
+        QTRY_VERIFY(tipShows(collapse));
+        QTRY_COMPARE(toolTip()->property("opacity").toDouble(), 1.0);
+        m_f->app.goHome();
+        QTRY_VERIFY(!toolTip()->property("visible").toBool());
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 20, m_window->height() - 20));
+        goSection("movies");
+    }
+
+    // A detail page takes the pointer: the rail under it neither opens nor
+    // shows its tooltip.
+    void nothingUnderADetailPageIsHovered()
+    {
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 20, m_window->height() - 20));
+        screen()->setProperty("railOpen", false);
+        auto *sm = qobject_cast<SectionModel *>(sectionModel());
+        QTRY_VERIFY(sm && sm->count() > 0);
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+        QQuickItem *page = inView("movieLayer");
+        QTRY_VERIFY(page && page->property("status").toInt() == 1); // Loader.Ready
+        QQuickItem *toggle = inView("railToggle");
+        // Over the rail's toggle and its rows: the hover is the page's alone.
+        for (int dy : {0, 60, 120}) {
+            QTest::mouseMove(m_window, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2 + dy)).toPoint());
+            QVERIFY(!toggle->property("hovered").toBool());
+            QVERIFY(!screen()->property("railOpen").toBool());
+        }
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
     void movieDetail()
     {
         auto *sm = qobject_cast<SectionModel *>(sectionModel());
@@ -127,6 +218,7 @@ private slots:
         QVERIFY(movie);
         QTRY_VERIFY_WITH_TIMEOUT(movie->property("loaded").toBool(), 10000);
         QCOMPARE(movie->property("name").toString(), sm->movieAt(0).name);
+        backdropShows("movieLayer");
         shot("movie-detail-1280x800");
         resize(960, 620);
         shot("movie-detail-960x620");
@@ -150,6 +242,7 @@ private slots:
         QObject *show = view()->property("show").value<QObject *>();
         QVERIFY(show);
         QTRY_VERIFY_WITH_TIMEOUT(show->property("loaded").toBool(), 10000);
+        backdropShows("seriesLayer");
         shot("series-detail-1280x800");
         resize(960, 620);
         shot("series-detail-960x620");

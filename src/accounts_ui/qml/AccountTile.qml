@@ -12,6 +12,8 @@ Rectangle {
     property string expDateText
     property string expTimeText
     property string tone: "muted"
+    // How long a change of edit mode fades the outline and the marks.
+    property int fadeMs: 250
     signal tapped()
 
     implicitHeight: Math.max(190, content.implicitHeight + 32)
@@ -19,6 +21,7 @@ Rectangle {
     color: Theme.card
     border.width: 1
     border.color: editing || expired ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.6) : Theme.line
+    Behavior on border.color { ColorAnimation { duration: tile.fadeMs; easing.type: Easing.InOutQuad } }
 
     MouseArea {
         anchors.fill: parent
@@ -48,7 +51,9 @@ Rectangle {
             Icon { anchors.centerIn: parent; name: "person.fill"; size: 34; color: "white" }
             Rectangle {
                 objectName: "expiredBadge"
-                visible: tile.expired && !tile.editing
+                opacity: tile.expired && !tile.editing ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: tile.fadeMs; easing.type: Easing.InOutQuad } }
+                visible: opacity > 0
                 x: parent.width - width + 18
                 y: -4
                 width: badgeText.implicitWidth + 12
@@ -67,7 +72,10 @@ Rectangle {
                 }
             }
             Rectangle {
-                visible: tile.editing
+                objectName: "removeMark"
+                opacity: tile.editing ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: tile.fadeMs; easing.type: Easing.InOutQuad } }
+                visible: opacity > 0
                 x: parent.width - width + 6
                 y: -6
                 width: 26

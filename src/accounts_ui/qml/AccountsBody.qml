@@ -13,6 +13,21 @@ Column {
     readonly property real gridWidth: Math.min(820, width - 40)
     readonly property int columns: Math.max(1, Math.floor((gridWidth + 18) / (150 + 18)))
     readonly property real cellWidth: Math.min(190, (gridWidth - (columns - 1) * 18) / columns)
+    // Every tile, the add tile too, as tall as an account tile's content
+    // needs and at least 190, so the tiles of a row end together.
+    readonly property real tileHeight: Math.max(190, probe.implicitHeight)
+    // Entering and leaving edit mode fades the marks, outlines and add tile.
+    readonly property int editFadeMs: 250
+
+    AccountTile {
+        id: probe
+        visible: false
+        width: body.cellWidth
+        username: "M"
+        serverName: "M"
+        expDateText: "M"
+        expTimeText: "M"
+    }
 
     Item { width: 1; height: body.topPadding - body.spacing > 0 ? body.topPadding - body.spacing : 0; visible: body.topPadding > 0 }
 
@@ -34,7 +49,7 @@ Column {
         id: grid
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(body.gridWidth,
-                        Math.min(body.columns, tiles.count + (body.model.editing ? 0 : 1)) * (body.cellWidth + 18) - 18)
+                        Math.min(body.columns, tiles.count + (addTile.visible ? 1 : 0)) * (body.cellWidth + 18) - 18)
         spacing: 18
 
         Repeater {
@@ -43,6 +58,8 @@ Column {
             AccountTile {
                 objectName: "accountTile"
                 width: body.cellWidth
+                height: body.tileHeight
+                fadeMs: body.editFadeMs
                 username: model.username
                 serverName: model.serverName
                 expired: model.expired
@@ -54,10 +71,13 @@ Column {
             }
         }
         Rectangle {
+            id: addTile
             objectName: "addTile"
-            visible: !body.model.editing
+            opacity: body.model.editing ? 0 : 1
+            Behavior on opacity { NumberAnimation { duration: body.editFadeMs; easing.type: Easing.InOutQuad } }
+            visible: opacity > 0
             width: body.cellWidth
-            height: 190
+            height: body.tileHeight
             radius: 18
             color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.4)
             MouseArea { anchors.fill: parent; onClicked: body.model.add() }

@@ -17,6 +17,7 @@ Item {
         color: Qt.rgba(8 / 255, 4 / 255, 16 / 255, 0.82)
         MouseArea {
             anchors.fill: parent
+            hoverEnabled: true // nothing under the dialog is hovered
             onClicked: shell.close()
             onWheel: function (w) { w.accepted = true }
         }

@@ -19,12 +19,12 @@ Item {
 
         BrandHeader { anchors.horizontalCenter: parent.horizontalCenter; logoWidth: 200 }
 
-        BusyIndicator {
+        Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: view.model.error === ""
             running: visible
             scale: 1.3
-            palette.dark: Theme.primary
+            color: Theme.primary
         }
         Text {
             objectName: "enteringText"

@@ -168,7 +168,7 @@ Rectangle {
             enabled: !card.model.loading
             text: card.model.loading ? lang.tr["login.loading"] : lang.tr["login.enter"]
             onClicked: card.model.submit()
-            BusyIndicator {
+            Spinner {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 16
@@ -176,7 +176,7 @@ Rectangle {
                 running: visible
                 width: 22
                 height: 22
-                palette.dark: "white"
+                color: "white"
             }
         }
 

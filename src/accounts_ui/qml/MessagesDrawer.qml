@@ -29,6 +29,7 @@ Item {
         opacity: (drawer.width - panel.x) / Math.max(1, drawer.panelWidth)
         MouseArea {
             anchors.fill: parent
+            hoverEnabled: true // nothing under the drawer is hovered
             onClicked: drawer.ui.close()
             onWheel: function (w) { w.accepted = true }
         }

@@ -31,11 +31,11 @@ Rectangle {
             RowLayout {
                 visible: panel.phase === "loading" || panel.phase === "testing"
                 spacing: 12
-                BusyIndicator {
+                Spinner {
                     implicitWidth: 28
                     implicitHeight: 28
                     running: parent.visible
-                    palette.dark: Theme.gold2
+                    color: Theme.gold2
                 }
                 Text {
                     Layout.fillWidth: true

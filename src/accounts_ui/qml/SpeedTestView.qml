@@ -18,7 +18,7 @@ Rectangle {
 
     objectName: "speedTestView"
     color: Theme.bg
-    MouseArea { anchors.fill: parent; onWheel: function (w) { w.accepted = true } }
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: function (w) { w.accepted = true } }
 
     ColumnLayout {
         anchors.fill: parent

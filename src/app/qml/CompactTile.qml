@@ -21,7 +21,10 @@ Item {
     readonly property real pictureSize: Math.min(110, Math.max(30, (plannedHeight - 46) * 0.42))
     readonly property real nameSize: Math.min(26, (pictureSize - 36) / 6 + 16)
     property real fill: ts.fill
-    Behavior on fill { NumberAnimation { duration: 120; easing.type: Easing.Linear } }
+    // Only changes animate: a tile made over a cached catalog is lit on its first frame.
+    property bool settled: false
+    Component.onCompleted: settled = true
+    Behavior on fill { enabled: tile.settled; NumberAnimation { duration: 120; easing.type: Easing.Linear } }
 
     implicitWidth: 260
     implicitHeight: 200
@@ -36,9 +39,11 @@ Item {
 
     Rectangle {
         id: ground
+        objectName: "tileGround"
         anchors.fill: parent
         radius: 16
         color: ts.ready ? Theme.cardOn : tile.groundOff
+        Behavior on color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         clip: true
 
         // The open area.
@@ -85,6 +90,7 @@ Item {
                     minimumPixelSize: Math.floor(tile.nameSize * 0.7)
                     elide: Text.ElideRight
                     color: ts.ready ? "white" : tile.nameOff
+                    Behavior on color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
                 }
             }
             MouseArea {
@@ -107,10 +113,12 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
-                    BusyIndicator {
+                    Spinner {
+                        objectName: "tileSpinner"
                         visible: ts.busy
                         running: visible
                         width: 18; height: 18
+                        color: Theme.muted
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Icon {
@@ -145,12 +153,22 @@ Item {
                     }
                 }
             }
-            // Rounded at the bottom like the tile, square at the top.
+            // Rounded at the bottom like the tile, square at the top: one
+            // rounded shape reaching above the strip, its top corners cut off.
+            // (Two shapes would overlap, and the translucent fill would show
+            // darker where they do.)
             background: Item {
-                readonly property color fillColor: ts.busy ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.7)
+                objectName: "stripGround"
+                clip: true
+                Rectangle {
+                    objectName: "stripFill"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: parent.height + radius
+                    radius: 16
+                    color: ts.busy ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.7)
                                    : (ts.has ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.55) : Theme.primary)
-                Rectangle { anchors.fill: parent; radius: 16; color: parent.fillColor }
-                Rectangle { width: parent.width; height: 16; color: parent.fillColor }
+                    Behavior on color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+                }
             }
         }
     }
@@ -161,11 +179,15 @@ Item {
         color: "transparent"
         border.width: ts.ready ? 2 : 1
         border.color: ts.ready ? Theme.primary : tile.borderOff
+        Behavior on border.color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     }
 
     Rectangle {
         objectName: "tileHint"
-        visible: tile.showHint && !ts.ready && !ts.busy
+        readonly property bool wanted: tile.showHint && !ts.ready && !ts.busy
+        opacity: wanted ? 1 : 0
+        Behavior on opacity { enabled: tile.settled; NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        visible: opacity > 0
         anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 4 }
         width: hint.implicitWidth + 16
         height: hint.implicitHeight + 4

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Lumora
 
 // The operator's promotions, one picture at a time: with two or more, the
-// next one fades in every 5 s and on a click, with page dots; with none, a
+// next one fades in every 5 s (in 0.5 s) and on a click (in 0.4 s), with page dots; with none, a
 // short note. `promos` is a promotion list (viewModels.makePromos()); the
 // host gives the carousel its size.
 Item {
@@ -71,7 +71,7 @@ Item {
             onCurrentChanged: if (current) wanted = true
             Component.onCompleted: if (current) wanted = true
             opacity: current ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: cs.fadeMs; easing.type: Easing.InOutQuad } }
             visible: opacity > 0
             Image {
                 id: picture
@@ -85,10 +85,12 @@ Item {
                 layer.enabled: status === Image.Ready
                 layer.effect: RoundedMask { radius: 20 }
             }
-            BusyIndicator {
+            Spinner {
+                objectName: "promoSpinner"
                 anchors.centerIn: parent
                 visible: picture.status !== Image.Ready
                 running: visible && slide.current
+                color: Theme.primary
             }
         }
     }
@@ -104,7 +106,7 @@ Item {
             Rectangle {
                 required property int index
                 width: index === cs.index ? 18 : 7
-                Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+                Behavior on width { NumberAnimation { duration: cs.fadeMs; easing.type: Easing.InOutQuad } }
                 height: 7
                 radius: 3.5
                 color: index === cs.index ? "white" : Qt.rgba(1, 1, 1, 0.4)

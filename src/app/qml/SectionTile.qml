@@ -176,10 +176,12 @@ Item {
                     id: pillRow
                     anchors.centerIn: parent
                     spacing: 8
-                    BusyIndicator {
+                    Spinner {
+                        objectName: "tileSpinner"
                         visible: ts.busy
                         running: visible
                         width: 20; height: 20
+                        color: Theme.muted
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Icon {
@@ -207,6 +209,8 @@ Item {
                                   : (ts.has ? Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.45) : Theme.primary)
                 border.width: 1
                 border.color: ts.busy ? Theme.line : (ts.has ? Qt.rgba(1, 1, 1, 0.25) : "transparent")
+                Behavior on color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+                Behavior on border.color { enabled: tile.settled; ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             }
         }
     }
@@ -214,7 +218,10 @@ Item {
     // The download hint over the top edge.
     Rectangle {
         objectName: "tileHint"
-        visible: tile.showHint && !ts.ready && !ts.busy
+        readonly property bool wanted: tile.showHint && !ts.ready && !ts.busy
+        opacity: wanted ? 1 : 0
+        Behavior on opacity { enabled: tile.settled; NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        visible: opacity > 0
         anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 8 }
         width: hint.implicitWidth + 20
         height: hint.implicitHeight + 8

@@ -22,6 +22,7 @@ Rectangle {
         objectName: "catsHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         height: 44
+        hoverEnabled: true
         ToolTip.visible: hovered
         ToolTip.text: lang.tr["menu.collapse"]
         ToolTip.delay: 600
@@ -78,6 +79,7 @@ Rectangle {
                 rightPadding: 10
                 topPadding: 9
                 bottomPadding: 9
+                hoverEnabled: true
                 ToolTip.visible: hovered && label.truncated
                 ToolTip.text: slot.modelData.title || ""
                 ToolTip.delay: 600

@@ -18,7 +18,11 @@ Rectangle {
     MouseArea {
         objectName: "catsStrip"
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: strip.screen.catsOpen = true
+        ToolTip.visible: containsMouse
+        ToolTip.text: lang.tr["cats.title"]
+        ToolTip.delay: 600
     }
     Column {
         anchors { top: parent.top; topMargin: 12; horizontalCenter: parent.horizontalCenter }

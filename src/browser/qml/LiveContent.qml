@@ -241,8 +241,11 @@ Item {
                     objectName: "previewExpand"
                     anchors.fill: parent
                     onClicked: {
+                        const item = live.channels.expandItem()
+                        if (!item)
+                            return
                         playback.openFull = true
-                        live.play(live.channels.selItem)
+                        live.play(item)
                     }
                 }
                 Rectangle {

@@ -5,7 +5,13 @@ import Lumora
 // "Loading…" with a spinner, while a detail page waits for the server.
 Row {
     spacing: 8
-    BusyIndicator { width: 22; height: 22; running: visible; anchors.verticalCenter: parent.verticalCenter }
+    Spinner {
+        objectName: "loadingSpinner"
+        width: 22; height: 22
+        running: visible
+        color: Theme.primary
+        anchors.verticalCenter: parent.verticalCenter
+    }
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: lang.tr["vod.loading"]

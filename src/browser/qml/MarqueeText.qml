@@ -4,7 +4,9 @@ import Lumora
 // One line of text that, while `active` and wider than its room by more
 // than 4 points, glides left until its end shows and back, at 30 points a
 // second; an overflowing line fades out over its last tenth into `backdrop`,
-// the opaque colour under the line.
+// the opaque colour under the line. A line that comes to fit while it glides
+// (its room grew, or its text or font changed) goes back to its start and
+// stays; one whose overflow changes glides over the new length.
 Item {
     id: marquee
     property string text
@@ -15,12 +17,14 @@ Item {
 
     readonly property real overflow: label.implicitWidth - width
     readonly property bool overflows: overflow > 4
+    readonly property bool gliding: glide.running
 
     implicitHeight: label.implicitHeight
     clip: true
 
     Text {
         id: label
+        objectName: "marqueeLabel"
         x: 0
         text: marquee.text
         textFormat: Text.PlainText
@@ -60,14 +64,19 @@ Item {
     }
     NumberAnimation { id: back; target: label; property: "x"; to: 0; duration: 200; easing.type: Easing.OutQuad }
 
-    onActiveChanged: {
+    function run() {
         if (active && overflows) {
             back.stop()
             label.x = 0
             glide.restart()
         } else {
             glide.stop()
-            back.restart()
+            if (label.x !== 0)
+                back.restart()
         }
     }
+    onActiveChanged: run()
+    onOverflowsChanged: if (active || glide.running) run()
+    // The glide's ends are taken when it starts: a new length starts it again.
+    onOverflowChanged: if (glide.running) run()
 }

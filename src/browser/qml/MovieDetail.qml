@@ -18,8 +18,14 @@ Item {
     readonly property bool isShort: layout.short
 
     Component.onCompleted: if (model) model.load()
-    // Clicks do not reach the grid under the page.
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: wheel => wheel.accepted = true }
+    // Clicks and the pointer do not reach the screen under the page (no
+    // rail opening, no tooltip of the rail showing through).
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
 
     DetailBackdrop {
         anchors.fill: parent

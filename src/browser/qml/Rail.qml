@@ -20,13 +20,15 @@ Rectangle {
         id: row
         property string symbol
         property string label
+        // The tooltip: the label, unless the row has one of its own.
+        property string tip: label
         property bool on: false
         property bool gold: false
         width: parent ? parent.width : 0
         height: 48
         hoverEnabled: true
-        ToolTip.visible: hovered && label !== ""
-        ToolTip.text: label
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.text: tip
         ToolTip.delay: 600
         background: Rectangle {
             radius: 12
@@ -85,6 +87,7 @@ Rectangle {
             objectName: "railToggle"
             symbol: rail.open ? "chevron.left.2" : "chevron.right.2"
             label: rail.open ? lang.tr["menu.main"] : ""
+            tip: rail.open ? lang.tr["menu.collapse"] : lang.tr["menu.main"]
             gold: true
             onClicked: rail.screen.railOpen = !rail.open
         }

@@ -16,7 +16,13 @@ Item {
     readonly property bool wide: BrowserLayout.detail(width, height).wide
 
     Component.onCompleted: if (model) model.load()
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: wheel => wheel.accepted = true }
+    // Clicks and the pointer do not reach the screen under the page.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
 
     DetailBackdrop {
         anchors.fill: parent

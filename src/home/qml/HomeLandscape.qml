@@ -27,11 +27,18 @@ Item {
                 width: land.layout.L
                 height: land.layout.T
                 spacing: 8
+                // The planned logo, smaller when the column could not hold it
+                // above the address and the controls (the smallest window):
+                // the clock's date must not run into the tiles below.
                 LogoImage {
+                    objectName: "homeLogo"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    logoWidth: Math.max(0, land.layout.logoWidth)
+                    readonly property real room: leftColumn.height - webAddress.height - controls.height
+                                                 - 3 * leftColumn.spacing - 4
+                    logoWidth: Math.max(0, Math.min(land.layout.logoWidth, room * LogoSizing.aspect))
                 }
                 Text {
+                    id: webAddress
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: app.webAddress || ""
                     textFormat: Text.PlainText
@@ -46,6 +53,7 @@ Item {
                 }
                 Row {
                     id: controls
+                    objectName: "homeControls"
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 10
                     Clock { anchors.verticalCenter: parent.verticalCenter; center: true }
@@ -78,6 +86,7 @@ Item {
 
         Row {
             id: tileRow
+            objectName: "tileRow"
             width: parent.width
             height: land.layout.P
             spacing: 16

@@ -35,11 +35,11 @@ Item {
         enabled: false
     }
 
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
         visible: root.ctl !== null && root.state === 0
         running: visible
-        palette.dark: "white"
+        color: "white"
     }
     Text {
         objectName: "retryLine"

@@ -34,8 +34,10 @@ Item {
     }
     Component.onDestruction: if (vm) vm.finish()
 
-    // 1. Black under everything.
+    // 1. Black under everything; the pointer does not reach the screen under
+    // the player (no rail opening, no tooltip showing through).
     Rectangle { anchors.fill: parent; color: "black" }
+    MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
 
     Loader {
         anchors.fill: parent

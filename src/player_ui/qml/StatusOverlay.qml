@@ -22,11 +22,11 @@ Item {
         anchors.centerIn: parent
         visible: root.state === root.loading
         spacing: 12
-        BusyIndicator {
+        Spinner {
             Layout.alignment: Qt.AlignHCenter
             running: parent.visible
             scale: 1.4
-            palette.dark: "white"
+            color: "white"
         }
         Text {
             Layout.alignment: Qt.AlignHCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lumora
 import Lumora.Shell
 import Lumora.AccountsUi
@@ -22,6 +23,7 @@ Item {
     Connections {
         target: lang
         function onCodeChanged() {
+            root.ToolTip.toolTip.close() // its item is going away with the tree
             tree.active = false
             tree.active = true
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lumora
 import Lumora.Shell
 
@@ -49,6 +50,10 @@ Item {
             return
         const old = current
         const name = app.routeName
+        // The pointer's tooltip belongs to the screen going away: it would
+        // stay on screen, since the item it belongs to never sees the pointer leave.
+        if (old)
+            stack.ToolTip.toolTip.close()
         current = hostComponent.createObject(stack, { routeKey: key })
         if (files[name] !== undefined) {
             current.setSource(files[name], propertiesFor(name))

@@ -29,7 +29,7 @@ Window {
             spacing: 16
             CompactTile { objectName: "compactLive"; section: "live"; width: 200; height: 200 }
             CompactTile { section: "movies"; width: 200; height: 200 }
-            CompactTile { section: "series"; width: 200; height: 200; showHint: true }
+            CompactTile { objectName: "compactSeries"; section: "series"; width: 200; height: 200; showHint: true }
             PromoCarousel { objectName: "emptyCarousel"; width: 400; height: 200 }
         }
     }

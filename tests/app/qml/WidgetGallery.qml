@@ -117,4 +117,19 @@ Window {
             }
         }
     }
+
+    // Spinners under the window palette of the app, whose dark colour is a faint line.
+    Control {
+        objectName: "spinners"
+        x: root.width - width - 24
+        y: root.height - height - 24
+        palette.dark: Theme.line2
+        padding: 8
+        background: Rectangle { color: Theme.bg }
+        contentItem: Row {
+            spacing: 8
+            Spinner { objectName: "mutedSpinner"; width: 40; height: 40; running: true }
+            Spinner { objectName: "primarySpinner"; width: 40; height: 40; running: true; color: Theme.primary }
+        }
+    }
 }
