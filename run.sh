@@ -10,7 +10,11 @@ SPEEDTEST_PORT=8786
 PANEL_PORT=8787
 IPTV_PORT=8788
 SERVERS=2
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured once; after that the build runs CMake again by itself when a
+# CMakeLists.txt changes.
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$BUILD_DIR" --target lumora sample-operator media
 
 # Another program (often an earlier run.sh) on one of the ports would answer in

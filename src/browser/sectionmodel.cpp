@@ -136,7 +136,8 @@ void SectionModel::recompute()
             Qt::QueuedConnection);
     };
     if (index.isFinished()) {
-        QtConcurrent::run([pass = std::move(pass), idx = index.result()] { pass(idx); });
+        // Nobody waits for the pass: it hands its rows back through the event loop.
+        (void)QtConcurrent::run([pass = std::move(pass), idx = index.result()] { pass(idx); });
     } else {
         index.then(QtFuture::Launch::Async, [pass = std::move(pass)](SectionIndexPtr idx) { pass(idx); });
     }

@@ -40,7 +40,13 @@ SingleInstance::Claim SingleInstance::claim()
 {
     if (!m_lock.tryLock(0))
         return m_lock.error() == QLockFile::LockFailedError ? Claim::running : Claim::unlocked;
+    return Claim::owner;
+}
 
+void SingleInstance::listen()
+{
+    if (m_server || !m_lock.isLocked())
+        return;
     const QString path = socketPath(m_dataDir);
     // Holding the lock, any socket left there is a crashed copy's.
     QLocalServer::removeServer(path);
@@ -62,7 +68,6 @@ SingleInstance::Claim SingleInstance::claim()
     // Without the socket the lock still guards the folder; a later copy then
     // exits without bringing this one forward.
     m_server->listen(path);
-    return Claim::owner;
 }
 
 bool SingleInstance::wakeRunning(int timeoutMs)

@@ -12,6 +12,8 @@ class QLocalServer;
 // copy holds a lock in the folder for its whole run (a crashed copy's lock is
 // taken over: it is stale once its process is gone) and listens on a local
 // socket; a later copy only wakes the first one and exits without writing.
+// The lock needs no application object, so a program can claim its folder
+// before it starts anything of the GUI, and listen once its event loop exists.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -20,10 +22,14 @@ public:
     ~SingleInstance() override;
 
     enum class Claim { owner, running, unlocked };
-    // `owner`: this copy owns the folder and listens for later copies.
-    // `running`: another live copy owns it. `unlocked`: no lock can be made
-    // there at all (the folder cannot be written); nothing can be overwritten.
+    // `owner`: this copy owns the folder. `running`: another live copy owns it.
+    // `unlocked`: no lock can be made there at all (the folder cannot be
+    // written); nothing can be overwritten.
     Claim claim();
+
+    // From the owner, once a QCoreApplication exists: answers later copies,
+    // which then wake this one (`wakeRequested`).
+    void listen();
 
     // From a copy that found another running: asks it to come to the front.
     // Waits at most `timeoutMs` (the first copy may still be starting).

@@ -1,8 +1,11 @@
 #include "approot.h"
 #include "fonts.h"
 #include "frontwindow.h"
+#include "runtimedir.h"
 #include "singleinstance.h"
+#include "storage.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -20,22 +23,28 @@ Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {
+    // Without a session's runtime folder the program keeps its sockets in one of its own.
+    provideRuntimeDir(QDir::tempPath());
+
+    // One copy per data folder. The folder is claimed before anything of the GUI
+    // starts: a second copy only brings the running one forward and ends without
+    // reading or writing anything (no window system, no OpenGL, no shader cache).
+    SingleInstance instance(Storage::dir());
+    if (instance.claim() == SingleInstance::Claim::running) {
+        QCoreApplication app(argc, argv);
+        instance.wakeRunning();
+        return 0;
+    }
+
     // The connection test's web view needs its engine set up before the application object.
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    instance.listen();
 
-    // One copy per data folder: a second start brings the running copy forward
-    // and ends before it reads or writes anything.
     AppRootOptions options = AppRootOptions::fromSystem();
-    SingleInstance instance(options.dataDir);
-    if (instance.claim() == SingleInstance::Claim::running) {
-        instance.wakeRunning();
-        return 0;
-    }
-
     registerFonts();
 
     // The services live as long as the application; QML reaches them through the root.

@@ -243,15 +243,18 @@ private slots:
     void anAccountSwitchDuringADownload()
     {
         HttpFault slow;
-        slow.delayMs = 500;
+        slow.held = true;
+        slow.times = 1;
         server->setActionFault("get_vod_streams", slow);
         run(store->attach(demo));
         store->download(Section::Movies);
+        QTRY_COMPARE(listRequests(*server, "get_vod_streams"), 1);
         const Session other = sessionFor(*server, "demo2", "demo2");
         AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
         run(store->attach(other));
         QSignalSpy progress(store.get(), &ContentStore::progressChanged);
         QSignalSpy catalogs(store.get(), &ContentStore::catalogsChanged);
+        server->http().releaseHeld(); // the old download's answer comes after the switch
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(moviesFile(demo)), 10000);
         QTest::qWait(100);
         // The old download wrote its own account's file and nothing of the new account's state.

@@ -204,7 +204,7 @@ private slots:
         icon.append(QStringLiteral("?w=300"));
         icon.prepend(QStringLiteral(">"));
         QCOMPARE(icon, QStringLiteral(">http://img.example/vod/1.jpg?w=300"));
-        QCOMPARE(QString::fromUtf16(plot.utf16()), QStringLiteral("Una historia\n \"1\" 🎬"));
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(plot.utf16())), QStringLiteral("Una historia\n \"1\" 🎬"));
         QCOMPARE(plot.toUtf8(), QStringLiteral("Una historia\n \"1\" 🎬").toUtf8());
     }
 

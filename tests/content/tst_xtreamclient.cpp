@@ -243,17 +243,21 @@ private slots:
             r.chunked = chunked;
             return r;
         });
-        // The body arrives in pieces, however busy the machine is.
+        // The body arrives in pieces, however busy the machine is: the next
+        // one leaves only once the client has reported the one before.
         HttpFault pace;
         pace.paceBytes = 256 * 1024;
-        pace.paceMs = 2;
+        pace.paceMs = -1;
         server->http().setFault(IptvServer::apiPath(), pace);
         TickingClock ticking;
         XtreamSession s(nam.get(), "Lumora/test", &ticking);
         XtreamClient c{serverInfo(*server), {"u", "p"}, &s};
 
         QList<double> reports;
-        const auto list = run(c.vodStreams([&](double f) { reports << f; }));
+        const auto list = run(c.vodStreams([&](double f) {
+            reports << f;
+            server->http().releaseHeld();
+        }));
         QVERIFY(list.ok());
         QCOMPARE(list->size(), 12000);
         QVERIFY2(reports.size() > 2, qPrintable(QString::number(reports.size())));

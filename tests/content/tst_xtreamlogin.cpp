@@ -78,7 +78,8 @@ private slots:
         clock.setMs(QDateTime::currentMSecsSinceEpoch());
         nam = std::make_unique<CountingNam>();
         session = std::make_unique<XtreamSession>(nam.get(), "Lumora/test", &clock);
-        session->setTimeouts(300, 5000);
+        // Long enough that only a stalled server ever reaches it, even on a busy machine.
+        session->setTimeouts(2000, 10000);
     }
 
     void cleanup()

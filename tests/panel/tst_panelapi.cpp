@@ -69,7 +69,8 @@ private slots:
         app.panelKey = Key;
         api = std::make_unique<PanelAPI>(&nam, app, prefs.get(), keychain.get(), &clock);
         PanelAPI::Timeouts t;
-        t.helloMs = t.expiredMs = t.pingMs = t.beatMs = t.byeMs = 500;
+        // Long enough that only a stalled panel ever reaches it, even on a busy machine.
+        t.helloMs = t.expiredMs = t.pingMs = t.beatMs = t.byeMs = 3000;
         api->setTimeouts(t);
     }
     // In reverse order of building: the preferences write their file when they

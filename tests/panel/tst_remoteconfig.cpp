@@ -233,7 +233,7 @@ private slots:
         auto rc = makeRc(2000);
         // The first answers late with v=1, the second at once with v=2: the later success wins.
         HttpFault slow;
-        slow.delayMs = 300;
+        slow.held = true;
         slow.times = 1;
         slow.body = sealB64(R"({"v":1,"generated":1,"servers":[],"promos":[],"messages":[]})");
         op->panel().setFault(SampleOperator::configPath(), slow);
@@ -243,6 +243,7 @@ private slots:
         auto t2 = rc->refresh();
         run(std::move(t2));
         QCOMPARE(rc->config().v, 2);
+        op->panel().releaseHeld();
         run(std::move(t1));
         QVERIFY(rc->loaded());
         QCOMPARE(rc->config().v, 1);

@@ -5,6 +5,7 @@
 #include "pitch.h"
 #include "realfixture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QVideoSink>
@@ -143,9 +144,13 @@ private slots:
         engine.open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false});
         QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
         QVERIFY(qAbs(engine.itemDuration() - 65) < 1);
+        QElapsedTimer since;
+        since.start();
         engine.seek(12.5, false);
-        QTest::qWait(1000);
-        QVERIFY2(qAbs(engine.currentTime() - 13.5) < 1, QByteArray::number(engine.currentTime()));
+        // It plays on from there: past the point, by no more than the time since the seek.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > 12.8, 10000);
+        const double at = engine.currentTime();
+        QVERIFY2(at < 12.5 + since.elapsed() / 1000.0 + 1, QByteArray::number(at));
         engine.seek(63, true);
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     }

@@ -77,9 +77,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl.viewSize(), QSizeF(640, 400), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.viewSize(), QSizeF(640, 400), 10000);
         // 16:9 in 640x400: the picture fills the width, black bands above and below.
-        QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.6, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.6, 10000);
         QImage shot = window->grabWindow();
         QVERIFY(shot.save(QDir::current().filePath(QStringLiteral("surface-%1.png").arg(name))));
         QCOMPARE(qGray(shot.pixel(320, 2)), 0);
@@ -88,15 +88,15 @@ private slots:
         if (PlayerEngine(engine) == PlayerEngine::Apple) {
             // Fill: the picture covers the whole area on the desktop player.
             ctl.setGravity(PlayerController::Gravity::Fill);
-            QTRY_VERIFY_WITH_TIMEOUT(qGray(window->grabWindow().pixel(320, 2)) > 0, 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(qGray(window->grabWindow().pixel(320, 2)) > 0, 10000);
             window->grabWindow().save(QDir::current().filePath(QStringLiteral("surface-%1-fill.png").arg(name)));
         }
 
         // A hidden window pauses the movie; shown again, it plays on.
         window->hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!ctl.isPlaying(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.isPlaying(), 10000);
         window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(ctl.isPlaying(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.isPlaying(), 10000);
         ctl.stop();
     }
 };

@@ -4,6 +4,7 @@
 #include "playercontroller.h"
 #include "realfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QVideoSink>
 
@@ -110,9 +111,13 @@ private slots:
         i.startAt = 12.5;
         auto ctl = play(i);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
-        QTest::qWait(600);
-        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 12, 3000);
-        QVERIFY2(qAbs(ctl->clock()->time() - 13) < 1, QByteArray::number(ctl->clock()->time()));
+        QElapsedTimer playing;
+        playing.start();
+        // It plays on from there: past the start point, by no more than the time it has played
+        // (a second of slack for the key frame it starts from and the clock's steps).
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 12.8, 10000);
+        const double at = ctl->clock()->time();
+        QVERIFY2(at < 12.5 + playing.elapsed() / 1000.0 + 1, QByteArray::number(at));
         ctl->stop();
     }
 

@@ -224,11 +224,13 @@ private slots:
     void aLateGreetingIsDropped()
     {
         HttpFault slow;
-        slow.delayMs = 400;
+        slow.held = true;
         f->op.panel().setFault(PanelEndpoints::helloPath(), slow);
         QVERIFY(run(f->app.login("demo", "demo", true)).ok());
+        QTRY_COMPARE(f->op.panel().requests(PanelEndpoints::helloPath()).size(), 1);
         f->app.signOut(false, false);
-        QTest::qWait(700);
+        f->op.panel().releaseHeld();
+        QTest::qWait(300); // the greeting's answer arrives after the sign-out
         QCOMPARE(f->op.panel().requests(PanelEndpoints::helloPath()).size(), 1);
         QVERIFY(f->app.inbox().isEmpty());
     }

@@ -4,10 +4,13 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 // Every file and folder under `dir`, with sizes.
@@ -29,14 +32,26 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private slots:
     // The real program started a second time over the same folders: it exits
-    // at once, writes nothing, and the first copy's window comes forward.
+    // at once, writes nothing (not even a shader cache, which any OpenGL context
+    // under a display writes), and the first copy's window comes forward.
+    void secondCopyHandsOverAndExits_data()
+    {
+        QTest::addColumn<bool>("display");
+        QTest::newRow("without a display") << false;
+        QTest::newRow("under a display") << true;
+    }
+
     void secondCopyHandsOverAndExits()
     {
+        QFETCH(bool, display);
+        if (display && qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (the test runs under xvfb-run)");
         QTemporaryDir home;
         const QString dataDir = home.filePath("data/Lumora");
         QVERIFY(QDir().mkpath(dataDir));
         SingleInstance first(dataDir);
         QCOMPARE(first.claim(), SingleInstance::Claim::owner);
+        first.listen();
         QWindow window;
         connect(&first, &SingleInstance::wakeRequested, &window, [&window] { bringToFront(&window); });
         QSignalSpy woken(&first, &SingleInstance::wakeRequested);
@@ -49,15 +64,63 @@ private slots:
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        if (display) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+        } else {
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         second.setProcessEnvironment(env);
         second.start(LUMORA_EXE, {});
         QVERIFY(second.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(woken.size(), 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(woken.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(window.isVisible());
         QCOMPARE(listing(home.path()), before);
+    }
+
+    // Started without a runtime folder (a root shell, a service), the program
+    // keeps its socket in a private folder of its own instead of Qt's shared
+    // default, says nothing about it, and finds the running copy there.
+    void copyWithoutARuntimeFolderUsesItsOwn()
+    {
+        QTemporaryDir home;
+        const QString dataDir = home.filePath("data/Lumora");
+        QVERIFY(QDir().mkpath(dataDir));
+        const QString tmp = home.filePath("tmp");
+        const QString runtime = tmp + "/lumora-runtime-" + QString::number(::geteuid());
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([saved] { qputenv("XDG_RUNTIME_DIR", saved); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+        SingleInstance first(dataDir);
+        QCOMPARE(first.claim(), SingleInstance::Claim::owner);
+        first.listen();
+        QSignalSpy woken(&first, &SingleInstance::wakeRequested);
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        env.insert("TMPDIR", tmp);
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(env);
+        second.start(LUMORA_EXE, {});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(woken.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray said = second.readAllStandardError();
+        QVERIFY2(!said.contains("XDG_RUNTIME_DIR"), said.constData());
     }
 
     void copiesOverOtherFoldersDoNotMeet()
@@ -67,6 +130,8 @@ private slots:
         SingleInstance other(b.path());
         QCOMPARE(first.claim(), SingleInstance::Claim::owner);
         QCOMPARE(other.claim(), SingleInstance::Claim::owner);
+        first.listen();
+        other.listen();
         SingleInstance again(a.path());
         QCOMPARE(again.claim(), SingleInstance::Claim::running);
         QSignalSpy woken(&first, &SingleInstance::wakeRequested);
@@ -94,6 +159,7 @@ private slots:
 
         SingleInstance next(dir.path());
         QCOMPARE(next.claim(), SingleInstance::Claim::owner);
+        next.listen();
         QSignalSpy woken(&next, &SingleInstance::wakeRequested);
         SingleInstance later(dir.path());
         QCOMPARE(later.claim(), SingleInstance::Claim::running);

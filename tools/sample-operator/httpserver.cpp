@@ -188,13 +188,17 @@ void HttpServer::dispatch(QTcpSocket *s, HttpRequest req)
         if (fault->body)
             resp.body = *fault->body;
     }
-    if (fault && fault->delayMs > 0) {
+    if (fault && (fault->delayMs > 0 || fault->held)) {
         QPointer<QTcpSocket> ps(s);
         const HttpFault copy = *fault;
-        QTimer::singleShot(fault->delayMs, this, [this, ps, req, resp, copy] {
+        auto answer = [this, ps, req, resp, copy] {
             if (ps)
                 send(ps, req, resp, &copy);
-        });
+        };
+        if (fault->held)
+            m_heldAnswers.append(answer);
+        else
+            QTimer::singleShot(fault->delayMs, this, answer);
         return;
     }
     send(s, req, std::move(resp), fault ? &*fault : nullptr);
@@ -262,7 +266,7 @@ void HttpServer::send(QTcpSocket *s, const HttpRequest &req, HttpResponse resp, 
 
     s->write(out);
     if (fault && fault->paceBytes > 0) {
-        writePaced(s, wire, 0, fault->paceBytes, qMax(1, fault->paceMs));
+        writePaced(s, wire, 0, fault->paceBytes, fault->paceMs < 0 ? -1 : qMax(1, fault->paceMs));
         return;
     }
     if (resp.paceBytes > 0) {
@@ -286,8 +290,24 @@ void HttpServer::writePaced(QTcpSocket *s, QByteArray wire, qint64 offset, qint6
         s->disconnectFromHost();
         return;
     }
+    if (intervalMs < 0) {
+        m_heldPieces.append({ps, std::move(wire), offset + n, piece});
+        return;
+    }
     QTimer::singleShot(intervalMs, this, [this, ps, wire = std::move(wire), next = offset + n, piece, intervalMs] {
         if (ps && ps->state() == QAbstractSocket::ConnectedState)
             writePaced(ps, wire, next, piece, intervalMs);
     });
+}
+
+void HttpServer::releaseHeld()
+{
+    const QList<std::function<void()>> answers = std::exchange(m_heldAnswers, {});
+    for (const auto &answer : answers)
+        answer();
+    const QList<HeldPiece> pieces = std::exchange(m_heldPieces, {});
+    for (const HeldPiece &h : pieces) {
+        if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
+            writePaced(h.socket, h.wire, h.offset, h.piece, -1);
+    }
 }

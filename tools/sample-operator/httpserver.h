@@ -5,7 +5,9 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <functional>
 #include <optional>
@@ -52,12 +54,14 @@ struct HttpFault
     std::optional<int> status;        // replaces the status (body too when `body` is set)
     std::optional<QByteArray> body;   // replaces the body
     int delayMs = 0;                  // answer after this delay
+    bool held = false;                // answer when the test calls releaseHeld()
     bool stall = false;               // never answer; keep the connection open
     qint64 cutAfter = -1;             // send this many body bytes, then close
     std::optional<qint64> contentLength; // a Content-Length that may lie
     bool refuse = false;              // close the connection without an answer
     qint64 paceBytes = 0;             // send the body this many bytes at a time…
-    int paceMs = 0;                   // …with this pause between them
+    int paceMs = 0;                   // …with this pause between them; -1: each further
+                                      // piece waits for releaseHeld()
     int times = -1;                   // how many requests it applies to; -1 for all
 };
 
@@ -88,6 +92,11 @@ public:
     QList<HttpRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
+    // Sends every answer held back (`held`) and the next piece of every body
+    // paced with `paceMs` -1: a test decides when an answer comes, and a busy
+    // machine cannot change the order of events or run a body's pieces together.
+    void releaseHeld();
+
 signals:
     void requestReceived(const QString &path);
 
@@ -104,4 +113,13 @@ private:
     QHash<QString, HttpFault> m_faults;
     QList<HttpRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    struct HeldPiece
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray wire;
+        qint64 offset = 0;
+        qint64 piece = 0;
+    };
+    QList<HeldPiece> m_heldPieces;
+    QList<std::function<void()>> m_heldAnswers;
 };
