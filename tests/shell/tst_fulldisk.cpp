@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "fonts.h"
 #include "storage.h"
+#include "testsupport.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -154,6 +155,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(catalogResults.size(), 1, 20000);
         QCOMPARE(catalogResults.last().value(0).toBool(), true);
         QTRY_VERIFY(f.content.catalog(Section::Live)->updated.has_value());
+        TestSupport::run(f.remote.refresh()); // the configuration's copy too
         QVERIFY(!saves.failing());
         QVERIFY(!saves.notice());
         Q_UNUSED(signIn);

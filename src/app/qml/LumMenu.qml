@@ -129,14 +129,13 @@ Item {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: LumMenuRow {
                 required property int index
-                required property string title
-                required property string icon
+                required property var model
                 width: rowList.width
                 highlighted: hovered
-                text: title
-                iconName: icon
+                text: model.title
+                iconName: model.icon
                 onClicked: {
-                    menu.dismiss()
+                    root.menu.dismiss() // a menu item's own `menu` is its menu, none here
                     root.rowPicked(index)
                 }
             }
