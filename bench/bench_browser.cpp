@@ -15,9 +15,10 @@
 //   to the channel list's first rows; series: a 40 x 50 series' answer
 //   applied to its page and the next-episode chain;
 // - section screen (needs a display): the app's own window, see
-//   sectionfigures.cpp.
+//   sectionfigures.cpp; then Movies with 200,000 categories (or as many as
+//   given after --categories, which runs that case alone).
 //
-//   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only]
+//   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N]
 #include "benchframes.h"
 #include "benchloop.h"
 #include "benchmemory.h"
@@ -50,6 +51,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
@@ -395,6 +397,8 @@ int main(int argc, char **argv)
     registerFonts();
     if (mode == "--section-only")
         return sectionFigures();
+    if (mode == "--categories")
+        return categoryFigures(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;
 
     // The pictures come from a sample server on a thread of its own, as a
@@ -427,6 +431,8 @@ int main(int argc, char **argv)
         rc = benchScreen(c, prefs, lib, dir.filePath("images"));
     if (screen && rc == 0)
         rc = sectionFigures();
+    if (screen && rc == 0)
+        rc = categoryFigures(200000);
 
     QMetaObject::invokeMethod(&home, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

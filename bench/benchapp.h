@@ -16,19 +16,19 @@
 class BenchOperator
 {
 public:
-    BenchOperator()
+    explicit BenchOperator(CatalogSize size = CatalogSize::large())
     {
         m_thread.start();
         m_home.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             &m_home,
-            [this] {
+            [this, size] {
                 SampleOperatorOptions o;
                 o.panelKey = AppConfig::fromBuild().panelKey;
                 m_op = new SampleOperator(o);
                 m_started = m_op->start();
                 for (IptvServer *s : m_op->iptvServers()) {
-                    s->setCatalogSize(CatalogSize::large());
+                    s->setCatalogSize(size);
                     s->catalog();
                 }
             },

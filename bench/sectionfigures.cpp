@@ -14,6 +14,11 @@
 // - resizing 1280 -> 700 -> 1280 across the 760-point switch between the wide
 //   and the narrow layout. The app's window stops at 960 wide, so the bench
 //   lowers its minimum as the screen tests do.
+//
+// categoryFigures: Movies with many categories (2,400 movies spread over
+// them): the window thread's longest stall while the section opens, the
+// route change to the first frame with category rows, and scrolling the
+// category column.
 #include "sectionfigures.h"
 
 #include "benchapp.h"
@@ -31,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -383,6 +389,142 @@ int sectionFigures()
     app.goHome();
     pause(1500);
     idleFigure(app, window, QStringLiteral("live"), "Live TV (no promotions)", clock, frames);
+    Q_UNUSED(signIn);
+    return 0;
+}
+
+namespace {
+
+// The window thread's stalls: a 4 ms timer's longest gap between two ticks.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_worst = 0;
+        m_timer.start(4);
+    }
+    double stopMs()
+    {
+        m_timer.stop();
+        return std::max(m_worst, m_clock.nsecsElapsed() - m_last) / 1e6;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+} // namespace
+
+int categoryFigures(int categories)
+{
+    std::printf("\n== Movies with %d categories in the app's window, 1280x800 ==\n", categories);
+    CatalogSize size;
+    size.categories = categories;
+    BenchOperator op(size);
+    if (!op.started()) {
+        std::fprintf(stderr, "the sample operator did not start\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    MemorySecretStore legacy;
+    AppRoot root(benchRootOptions(op.panelBase(), dir, &legacy));
+    AppState &app = root.app();
+    ContentStore &content = root.content();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setOutputWarningsToStandardError(false);
+    root.expose(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    window->resize(1280, 800);
+    QElapsedTimer clock;
+    clock.start();
+    FrameLog frames;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.add(clock.nsecsElapsed()); },
+                     Qt::DirectConnection);
+
+    if (!waitFor([&] { return app.route() != Route::intro(); }, 20000))
+        return 1;
+    auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
+    if (!waitFor([&] { return app.route() == Route::home(); }, 10000))
+        return 1;
+    content.download(Section::Movies);
+    if (!waitFor([&] { return content.isReady(Section::Movies); }, 180000))
+        return 1;
+    std::printf("%lld categories, %lld movies\n", qlonglong(content.catalog(Section::Movies)->categories.size()),
+                qlonglong(content.catalog(Section::Movies)->movies.size()));
+    pause(1000);
+
+    const auto rowsShown = [&] {
+        QQuickItem *list = inCurrent(window, "catsList");
+        return list && list->isVisible() && list->property("count").toInt() > categories;
+    };
+    StallProbe stalls;
+    for (const char *visit : {"first visit", "later visit"}) {
+        stalls.start();
+        pause(20);
+        const qint64 start = clock.nsecsElapsed();
+        app.goSection(QStringLiteral("movies"));
+        const double routeMs = (clock.nsecsElapsed() - start) / 1e6;
+        waitFor(rowsShown, 900000);
+        frames.clear();
+        waitFor([&] { return !frames.swaps().isEmpty(); }, 10000);
+        const QList<qint64> swaps = frames.swaps();
+        const double firstFrameMs = swaps.isEmpty() ? -1 : (swaps.first() - start) / 1e6;
+        pause(1500); // the opening's later work: the selected row scrolled into view
+        const double worst = stalls.stopMs();
+        std::printf("opening Movies (%s): window thread's longest stall %.1f ms (goal <= 100 ms): %s; route change "
+                    "%.1f ms, first frame with category rows at %.1f ms\n",
+                    visit, worst, verdict(worst <= 100), routeMs, firstFrameMs);
+        std::fflush(stdout);
+        app.goHome();
+        pause(1500);
+    }
+
+    // Scrolling the category column, 100 points a frame, over 5,000 rows.
+    app.goSection(QStringLiteral("movies"));
+    waitFor(rowsShown, 900000);
+    pause(1500);
+    QQuickItem *list = inCurrent(window, "catsList");
+    if (!list)
+        return 1;
+    const int rows = std::min(categories, 5000);
+    const double rowHeight = 40;
+    frames.clear();
+    QTimer step;
+    step.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        const double y = list->property("contentY").toDouble() + 100;
+        list->setProperty("contentY", y);
+        if (y >= rows * rowHeight)
+            step.stop();
+    });
+    step.start(16);
+    waitFor([&] { return !step.isActive(); }, 600000);
+    const FrameGaps g = frames.gaps();
+    std::printf("scrolling the category column over %d rows: %d frames in %.1f s = %.1f fps; worst frame %.1f ms, "
+                "99th percentile %.1f ms, %d over 32 ms (goal 60 fps, none over 32 ms): %s\n",
+                rows, g.frames, g.seconds, g.fps, g.worstMs, g.p99Ms, g.over(32),
+                verdict(g.fps >= 59 && g.over(32) == 0));
+    std::fflush(stdout);
     Q_UNUSED(signIn);
     return 0;
 }

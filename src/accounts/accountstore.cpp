@@ -101,7 +101,8 @@ SavedAccount AccountStore::upsert(const QString &username, const QString &passwo
     }
 
     const QString id = result.idText();
-    m_vault.update([&](LocalVault::Map &map) { map.insert(id, password); });
+    // The vault keeps the password for this run when the write fails.
+    emit saveResult(m_vault.update([&](LocalVault::Map &map) { map.insert(id, password); }));
 
     if (it != m_accounts.end())
         sortByRecency();
@@ -128,7 +129,7 @@ void AccountStore::touch(const SavedAccount &account, const SignInInfo &info)
 void AccountStore::remove(const SavedAccount &account)
 {
     const QString id = account.idText();
-    m_vault.update([&](LocalVault::Map &map) { map.remove(id); });
+    emit saveResult(m_vault.update([&](LocalVault::Map &map) { map.remove(id); }));
     if (m_legacy)
         m_legacy->remove(id);
 

@@ -65,6 +65,8 @@ public:
 
 signals:
     void accountsChanged();
+    // The passwords' vault was written, or could not be (the list itself is in the preferences).
+    void saveResult(bool saved);
 
 private:
     void load();

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
+#include <unistd.h>
 
 SpeedTestChannel::SpeedTestChannel(SpeedTestModel *target) : QObject(target), m_target(target) {}
 
@@ -13,8 +14,9 @@ void SpeedTestChannel::post(const QJsonValue &body)
         m_target->receive(body);
 }
 
-SpeedTestModel::SpeedTestModel(QUrl pageUrl, QObject *parent)
-    : QObject(parent), m_pageUrl(std::move(pageUrl)), m_channel(new SpeedTestChannel(this))
+SpeedTestModel::SpeedTestModel(QUrl pageUrl, bool webAvailable, QObject *parent)
+    : QObject(parent), m_pageUrl(std::move(pageUrl)), m_channel(new SpeedTestChannel(this)),
+      m_webAvailable(webAvailable)
 {
     m_loadLimit.setSingleShot(true);
     m_loadLimit.setInterval(LoadLimitMs);
@@ -70,8 +72,22 @@ void SpeedTestModel::setAutoServer(bool on)
     emit autoServerChanged();
 }
 
+bool SpeedTestModel::webViewCanRun()
+{
+    return geteuid() != 0 || qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == QLatin1String("1");
+}
+
+QString SpeedTestModel::errorKey() const
+{
+    return m_webAvailable ? QStringLiteral("sp.errMsg") : QStringLiteral("sp.errRoot");
+}
+
 void SpeedTestModel::start()
 {
+    if (!m_webAvailable) {
+        setPhase(Error);
+        return;
+    }
     setPhase(Loading);
     setAutoServer(false);
     m_loadLimit.start();

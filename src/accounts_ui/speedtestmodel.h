@@ -37,6 +37,11 @@ class SpeedTestModel : public QObject
     Q_PROPERTY(bool autoServer READ autoServer NOTIFY autoServerChanged)
     Q_PROPERTY(QString serverLabel READ serverLabel NOTIFY autoServerChanged)
     Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
+    // False when the web view cannot run here (see webViewCanRun): the screen
+    // makes none and the run ends in `error` with errorKey's reason.
+    Q_PROPERTY(bool webAvailable READ webAvailable CONSTANT)
+    // The text key of the error panel's message.
+    Q_PROPERTY(QString errorKey READ errorKey CONSTANT)
     Q_PROPERTY(QObject *channel READ channel CONSTANT)
     // qwebchannel.js and the page script, run in the application's own world.
     Q_PROPERTY(QString pageScript READ pageScript CONSTANT)
@@ -53,7 +58,14 @@ public:
 
     static constexpr int LoadLimitMs = 60'000;
 
-    explicit SpeedTestModel(QUrl pageUrl, QObject *parent = nullptr);
+    explicit SpeedTestModel(QUrl pageUrl, bool webAvailable = webViewCanRun(), QObject *parent = nullptr);
+
+    // The web engine's sandbox refuses to run as root, and the engine then
+    // ends the whole process: as root the page runs only when the user turned
+    // the sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1).
+    static bool webViewCanRun();
+    bool webAvailable() const { return m_webAvailable; }
+    QString errorKey() const;
 
     Phase phase() const { return m_phase; }
     QString phaseName() const;
@@ -100,6 +112,7 @@ private:
 
     QUrl m_pageUrl;
     SpeedTestChannel *m_channel;
+    bool m_webAvailable = true;
     Phase m_phase = Loading;
     SpeedTest::Result m_result;
     bool m_autoServer = false;

@@ -186,6 +186,10 @@ const Row Rows[] = {
 
     // notices and messages
     {"msg.close", "Cerrar", "Close"},
+
+    // a change that did not reach the disk
+    {"save.failed", "No se pudo guardar el cambio. Revisa que quede espacio libre en el disco.",
+     "The change could not be saved. Check that the disk has free space."},
     {"msg.title", "Mensajes", "Messages"},
     {"msg.clearAll", "Borrar todo", "Clear all"},
     {"msg.next", "Siguiente", "Next"},
@@ -265,6 +269,11 @@ const Row Rows[] = {
     {"sp.errTitle", "No se pudo terminar la prueba", "The test couldn't finish"},
     {"sp.errMsg", "Revisá que el aparato tenga internet y probá de nuevo.",
      "Check that the device is online and try again."},
+    {"sp.errRoot",
+     "La prueba no puede abrirse mientras el programa corre como administrador (root). Abrilo con tu usuario, "
+     "o inicialo con QTWEBENGINE_DISABLE_SANDBOX=1.",
+     "The test can't open while the app runs as the administrator (root). Run it as your own user, or start "
+     "it with QTWEBENGINE_DISABLE_SANDBOX=1."},
     {"sp.again", "Probar de nuevo", "Test again"},
     {"sp.done", "Listo", "Done"},
     {"sp.v.ok", "Excelente para ver TV", "Great for watching TV"},

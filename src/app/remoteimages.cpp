@@ -1,5 +1,7 @@
 #include "remoteimages.h"
 
+#include "cappednetwork.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QStandardPaths>
@@ -29,7 +31,7 @@ ImageNetworkFactory::ImageNetworkFactory(QString cacheDir, qint64 cacheBytes)
 QNetworkAccessManager *ImageNetworkFactory::create(QObject *parent)
 {
     // Called on the engine's loading threads, each for a manager of its own.
-    auto *nam = new QNetworkAccessManager(parent);
+    auto *nam = new CappedNetworkAccessManager(MaxPictureBytes, parent);
     nam->setTransferTimeout(TransferTimeoutMs);
     nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     auto *cache = new QNetworkDiskCache(nam);

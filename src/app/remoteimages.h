@@ -26,10 +26,12 @@ public:
 // The network managers the QML engine loads pictures with: a disk cache
 // under the cache folder (capped; one subfolder per manager, since the engine
 // makes one manager per loading thread), a 20 s transfer time-out, and no
-// redirect from https to http.
+// redirect from https to http; a picture larger than MaxPictureBytes fails.
 class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
+    // Far above any real poster or logo (a few MB at most).
+    static constexpr qint64 MaxPictureBytes = 32LL * 1024 * 1024;
     static constexpr qint64 DefaultCacheBytes = 200ll * 1024 * 1024;
     static constexpr int TransferTimeoutMs = 20000;
 

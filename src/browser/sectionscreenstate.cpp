@@ -6,8 +6,17 @@
 
 SectionScreenState::SectionScreenState(Section section, SectionModel *model, Lang *lang, Clock *clock,
                                        QObject *parent)
-    : QObject(parent), m_section(section), m_model(model), m_lang(lang), m_clock(clock ? clock : Clock::system())
+    : QObject(parent),
+      m_section(section),
+      m_model(model),
+      m_lang(lang),
+      m_clock(clock ? clock : Clock::system()),
+      m_rows(section, model, {true, QStringLiteral("folder.fill")}),
+      m_menu(section, model, {false, QStringLiteral("folder")})
 {
+    // Parented, so that QML never takes them as its own.
+    m_rows.setParent(this);
+    m_menu.setParent(this);
     m_autoClose.setSingleShot(true);
     m_autoClose.setInterval(AutoCloseMs);
     connect(&m_autoClose, &QTimer::timeout, this, &SectionScreenState::closePanels);
@@ -19,11 +28,11 @@ SectionScreenState::SectionScreenState(Section section, SectionModel *model, Lan
         for (auto signal : {&SectionModel::selChanged, &SectionModel::queryChanged, &SectionModel::sortChanged,
                             &SectionModel::catalogChanged})
             connect(m_model.data(), signal, this, &SectionScreenState::textsChanged);
-        connect(m_model.data(), &SectionModel::catalogChanged, this, &SectionScreenState::menusChanged);
+        connect(m_model.data(), &SectionModel::catalogChanged, this, &SectionScreenState::reloadMenus);
     }
     if (m_lang) {
         connect(m_lang.data(), &Lang::codeChanged, this, &SectionScreenState::textsChanged);
-        connect(m_lang.data(), &Lang::codeChanged, this, &SectionScreenState::menusChanged);
+        connect(m_lang.data(), &Lang::codeChanged, this, &SectionScreenState::reloadMenus);
     }
 }
 
@@ -161,45 +170,10 @@ QString SectionScreenState::sortTitle() const
     return m_model ? SectionModel::sortTitle(m_section, m_model->sort(), m_lang) : QString();
 }
 
-namespace {
-QVariantMap entry(const QString &sel, const QString &title, const char *icon)
+void SectionScreenState::reloadMenus()
 {
-    return {{"sel", sel}, {"title", title}, {"icon", QString::fromLatin1(icon)}};
-}
-} // namespace
-
-QVariantList SectionScreenState::categoryRows() const
-{
-    QVariantList out;
-    if (!m_model)
-        return out;
-    for (const char *sel : {"all", "favs", "cont"}) {
-        if (m_section == Section::Live && QLatin1String(sel) == QLatin1String("cont"))
-            continue;
-        const QString s = QString::fromLatin1(sel);
-        const char *icon = s == QLatin1String("all")    ? "square.grid.2x2"
-                           : s == QLatin1String("favs") ? "star.fill"
-                                                        : "clock.arrow.circlepath";
-        out << entry(s, m_model->titleFor(s), icon);
-    }
-    out << QVariantMap{{"divider", true}};
-    for (const Category &c : m_model->catalog().categories)
-        out << entry(QStringLiteral("c:") + c.id, c.name, "folder.fill");
-    return out;
-}
-
-QVariantList SectionScreenState::categoryMenu() const
-{
-    QVariantList out;
-    if (!m_model)
-        return out;
-    out << entry(QStringLiteral("all"), t(QStringLiteral("cats.all.") + sectionName(m_section)), "square.grid.2x2");
-    out << entry(QStringLiteral("favs"), t(QStringLiteral("cats.favs")), "star.fill");
-    if (m_section != Section::Live)
-        out << entry(QStringLiteral("cont"), t(QStringLiteral("cats.continue")), "clock.arrow.circlepath");
-    for (const Category &c : m_model->catalog().categories)
-        out << entry(QStringLiteral("c:") + c.id, c.name, "folder");
-    return out;
+    m_rows.reload();
+    m_menu.reload();
 }
 
 QVariantList SectionScreenState::sortMenu() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "categorylistmodel.h"
 #include "section.h"
 
 #include <QObject>
@@ -31,9 +32,9 @@ class SectionScreenState : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
     Q_PROPERTY(QString selTitle READ selTitle NOTIFY textsChanged)
     Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY textsChanged)
-    // [{sel, title, icon}] of the category column and [{sel, title, icon}] of the compact menu.
-    Q_PROPERTY(QVariantList categoryRows READ categoryRows NOTIFY menusChanged)
-    Q_PROPERTY(QVariantList categoryMenu READ categoryMenu NOTIFY menusChanged)
+    // The rows of the category column (with a divider) and of the compact menu.
+    Q_PROPERTY(CategoryListModel *categoryRows READ categoryRows CONSTANT)
+    Q_PROPERTY(CategoryListModel *categoryMenu READ categoryMenu CONSTANT)
     // [{mode, title}], the current mode's title with a check mark.
     Q_PROPERTY(QVariantList sortMenu READ sortMenu NOTIFY textsChanged)
 public:
@@ -63,8 +64,8 @@ public:
     QString emptyText() const;
     QString selTitle() const;
     QString sortTitle() const;
-    QVariantList categoryRows() const;
-    QVariantList categoryMenu() const;
+    CategoryListModel *categoryRows() { return &m_rows; }
+    CategoryListModel *categoryMenu() { return &m_menu; }
     QVariantList sortMenu() const;
 
     // The countdowns, for tests: whether one runs, and running it out now.
@@ -78,9 +79,9 @@ signals:
     void catsOpenChanged();
     void panelTickChanged();
     void textsChanged();
-    void menusChanged();
 
 private:
+    void reloadMenus();
     QString sectionText() const { return sectionName(m_section); }
     QString t(const QString &key) const;
     void restartAutoClose();
@@ -97,4 +98,6 @@ private:
     bool m_bumped = false; // the first bump always counts
     QTimer m_autoClose;
     QTimer m_railCollapse;
+    CategoryListModel m_rows;
+    CategoryListModel m_menu;
 };

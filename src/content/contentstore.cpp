@@ -197,10 +197,20 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
         fresh.updated = m_clock->now();
         // The file belongs to the account the download was made for, whoever is attached now.
         const QString path = cachePath(session.accountKey(), section);
-        auto writing = QtConcurrent::run([fresh, path]() { Storage::writeAtomic(path, fresh.toFile()); });
-        co_await writing;
+        auto writing = QtConcurrent::run([fresh, path]() { return Storage::writeAtomic(path, fresh.toFile()); });
+        const bool saved = co_await writing;
+        if (!self)
+            co_return;
+        emit saveResult(saved);
         if (!current())
             co_return;
+        if (!saved) {
+            // Shown and used for this run, but not as a fresh copy on disk:
+            // the tile keeps the age of what the disk holds, and the next
+            // refresh writes again.
+            const SectionCatalog *old = catalog(section);
+            fresh.updated = old ? old->updated : std::nullopt;
+        }
         m_catalogs.insert(section, std::move(fresh));
         m_progress.insert(section, 1.0);
         m_busy.remove(section);

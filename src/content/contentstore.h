@@ -58,6 +58,8 @@ signals:
     void failedChanged();
     // A download of the current session ended (ok or not).
     void downloadFinished(Section section, bool ok);
+    // A downloaded catalog was written to its cache file, or could not be.
+    void saveResult(bool saved);
 
 private:
     void runAutoUpdate();

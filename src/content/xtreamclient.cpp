@@ -1,5 +1,6 @@
 #include "xtreamclient.h"
 
+#include "cappednetwork.h"
 #include "clock.h"
 #include "xtreamsession.h"
 
@@ -185,7 +186,7 @@ QCoro::Task<XtreamResult<QByteArray>> fetch(XtreamClient c, XtreamParams params,
     QObject::disconnect(conn);
     resource.stop();
 
-    if (isTransportError(reply->error()))
+    if (isTransportError(reply->error()) || CappedNetworkAccessManager::answerTooLarge(reply))
         co_return XtreamError::network;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -27,6 +28,7 @@ Prefs::Prefs(const QString &path, QObject *parent)
     if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         f.close();
     QFile::setPermissions(file, OwnerOnly);
+    m_path = file;
     m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
@@ -136,6 +138,7 @@ void Prefs::put(const QString &key, const QString &text)
         QMutexLocker l(&m_lock);
         m_settings->setValue(key, text);
     }
+    scheduleSync();
     emit changed(key);
 }
 
@@ -155,6 +158,7 @@ void Prefs::remove(const QString &key)
         QMutexLocker l(&m_lock);
         m_settings->remove(key);
     }
+    scheduleSync();
     emit changed(key);
 }
 
@@ -169,8 +173,46 @@ QStringList Prefs::keys(const QString &prefix) const
     return out;
 }
 
-void Prefs::sync()
+void Prefs::scheduleSync()
 {
-    QMutexLocker l(&m_lock);
-    m_settings->sync();
+    if (m_syncPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+}
+
+bool Prefs::sync()
+{
+    bool saved;
+    {
+        QMutexLocker l(&m_lock);
+        m_syncPending = false;
+        saved = syncLocked();
+    }
+    emit saveResult(saved);
+    return saved;
+}
+
+bool Prefs::syncLocked()
+{
+    if (!m_failed) {
+        m_settings->sync();
+        m_failed = m_settings->status() == QSettings::AccessError;
+        return !m_failed;
+    }
+    // QSettings keeps reporting its first error: write through a new object
+    // holding the same values, and keep it once a write succeeds.
+    auto fresh = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    const QStringList current = m_settings->allKeys();
+    const QSet<QString> keep(current.cbegin(), current.cend());
+    for (const QString &k : fresh->allKeys())
+        if (!keep.contains(k))
+            fresh->remove(k);
+    for (const QString &k : current)
+        fresh->setValue(k, m_settings->value(k));
+    fresh->sync();
+    if (fresh->status() != QSettings::NoError)
+        return false;
+    m_settings = std::move(fresh);
+    m_failed = false;
+    return true;
 }

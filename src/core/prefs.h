@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSettings>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,10 @@
 // form (integers in decimal, reals with full precision, flags as "true"/"false",
 // lists and maps as JSON text), so a value reads back with the type it was
 // written with. Safe to use from several threads.
+//
+// Changes are written together soon after they are made (on the thread the
+// object lives in); each write reports through saveResult. A change that could
+// not be written stays in memory and goes out with the next write.
 class Prefs : public QObject
 {
     Q_OBJECT
@@ -42,13 +47,20 @@ public:
 
     // Keys that begin with `prefix`.
     QStringList keys(const QString &prefix = {}) const;
-    void sync();
+    // Writes every change now; false when the file could not be written.
+    bool sync();
 
 signals:
     void changed(const QString &key);
+    void saveResult(bool saved);
 
 private:
     void put(const QString &key, const QString &text);
+    void scheduleSync();
+    bool syncLocked();
     mutable QMutex m_lock;
+    QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    bool m_failed = false;
+    std::atomic<bool> m_syncPending{false};
 };

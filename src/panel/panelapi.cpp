@@ -1,5 +1,6 @@
 #include "panelapi.h"
 
+#include "cappednetwork.h"
 #include "clock.h"
 #include "keychain.h"
 #include "prefs.h"
@@ -62,7 +63,8 @@ bool answered(QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
            && reply->error() != QNetworkReply::OperationCanceledError
-           && reply->error() != QNetworkReply::TimeoutError;
+           && reply->error() != QNetworkReply::TimeoutError
+           && !CappedNetworkAccessManager::answerTooLarge(reply);
 }
 
 } // namespace

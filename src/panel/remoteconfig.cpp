@@ -1,5 +1,6 @@
 #include "remoteconfig.h"
 
+#include "cappednetwork.h"
 #include "clock.h"
 #include "crypto.h"
 #include "storage.h"
@@ -96,7 +97,8 @@ QCoro::Task<void> RemoteConfig::refresh()
     std::optional<PanelConfig> cfg;
     std::optional<QByteArray> plain;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
+    if (reply->error() == QNetworkReply::NoError && status == 200
+        && !CappedNetworkAccessManager::answerTooLarge(reply)) {
         plain = decrypt(reply->readAll(), m_app.panelKey);
         if (plain)
             cfg = PanelConfig::fromJson(*plain);
@@ -105,7 +107,7 @@ QCoro::Task<void> RemoteConfig::refresh()
         m_config = std::move(*cfg);
         m_loaded = true;
         emit changed();
-        Storage::writeAtomic(cachePath(), *plain);
+        emit saveResult(Storage::writeAtomic(cachePath(), *plain));
     } else {
         m_loaded = true;
         emit changed();

@@ -38,6 +38,8 @@ public:
 
 signals:
     void changed();
+    // The fetched configuration was written to its cache file, or could not be.
+    void saveResult(bool saved);
 
 private:
     QPointer<QNetworkAccessManager> m_nam;

@@ -6,6 +6,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <type_traits>
 
 AppRootOptions AppRootOptions::fromSystem()
 {
@@ -64,6 +65,16 @@ AppRoot::AppRoot(AppRootOptions options)
         &m_prefs, m_library.get(), m_panel.get(), clock, m_options.scheduler ? m_options.scheduler : &m_timers, m_volume.get(), m_options.engines,
         m_options.app.userAgent(), [lang] { return lang->code(); }});
     m_viewModels = std::make_unique<ViewModels>(*this);
+
+    // Every store's writes, so that a full disk is told once and not ignored.
+    const auto watch = [this](auto *store, const char *name) {
+        QObject::connect(store, &std::remove_pointer_t<decltype(store)>::saveResult, &m_saves,
+                         [this, name](bool saved) { m_saves.report(QString::fromLatin1(name), saved); });
+    };
+    watch(&m_prefs, "prefs");
+    watch(m_accounts.get(), "vault");
+    watch(m_remote.get(), "config");
+    watch(m_content.get(), "catalogs");
 }
 
 AppRoot::~AppRoot() = default;
@@ -80,6 +91,7 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("playback"), m_playback.get());
     ctx->setContextProperty(QStringLiteral("volume"), m_volume.get());
     ctx->setContextProperty(QStringLiteral("viewModels"), m_viewModels.get());
+    ctx->setContextProperty(QStringLiteral("saves"), &m_saves);
     engine->setNetworkAccessManagerFactory(&m_imageFactory);
     engine->addImageProvider(QStringLiteral("qr"), new QrImageProvider);
 }

@@ -3,6 +3,7 @@
 #include "accountstore.h"
 #include "appconfig.h"
 #include "appstate.h"
+#include "cappednetwork.h"
 #include "contentstore.h"
 #include "keychain.h"
 #include "lang.h"
@@ -12,6 +13,7 @@
 #include "panelapi.h"
 #include "playbackservices.h"
 #include "prefs.h"
+#include "savestatus.h"
 #include "remoteconfig.h"
 #include "remoteimages.h"
 #include "scheduler.h"
@@ -53,7 +55,7 @@ public:
     ~AppRoot();
 
     // Makes the services reachable from every QML file: app, lang, content,
-    // library, remote, accounts, playback, volume, and the view-model factory
+    // library, remote, accounts, playback, volume, saves, and the view-model factory
     // viewModels; gives the engine the network managers its pictures load with
     // and the "qr" image provider.
     void expose(QQmlEngine *engine);
@@ -64,6 +66,7 @@ public:
     ContentStore &content() { return *m_content; }
     AccountStore &accounts() { return *m_accounts; }
     Prefs &prefs() { return m_prefs; }
+    SaveStatus &saves() { return m_saves; }
     LocalVault &vault() { return m_vault; }
     Keychain &keychain() { return m_keychain; }
     Library &library() { return *m_library; }
@@ -84,13 +87,15 @@ private:
     std::unique_ptr<LinkOpener> m_ownLinks;
     LinkOpener *m_links; // the options' opener, or m_ownLinks
     LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
+    SaveStatus m_saves;
     Prefs m_prefs;
     LocalVault m_vault;
     Keychain m_keychain;
     // One network manager per service, so no service's requests queue behind another's.
-    QNetworkAccessManager m_configNam;
-    QNetworkAccessManager m_xtreamNam;
-    QNetworkAccessManager m_panelNam;
+    // Each caps what one answer may hold.
+    CappedNetworkAccessManager m_configNam;
+    CappedNetworkAccessManager m_xtreamNam;
+    CappedNetworkAccessManager m_panelNam;
     std::unique_ptr<AccountStore> m_accounts;
     std::unique_ptr<RemoteConfig> m_remote;
     std::unique_ptr<XtreamSession> m_xtream;

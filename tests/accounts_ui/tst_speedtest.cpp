@@ -178,6 +178,18 @@ private slots:
         QCOMPARE(load.size(), 1);
     }
 
+    // Where no web view can run, a run ends at once in the error panel with its own reason.
+    void withoutAWebView()
+    {
+        SpeedTestModel model(QUrl("http://127.0.0.1:1/"), false);
+        QSignalSpy load(&model, &SpeedTestModel::loadRequested);
+        model.start();
+        QCOMPARE(model.phase(), Phase::Error);
+        QCOMPARE(load.size(), 0);
+        QCOMPARE(model.errorKey(), QStringLiteral("sp.errRoot"));
+        QCOMPARE(SpeedTestModel(QUrl("http://127.0.0.1:1/"), true).errorKey(), QStringLiteral("sp.errMsg"));
+    }
+
     void loadReports()
     {
         SpeedTestModel model(QUrl("http://127.0.0.1:1/"));

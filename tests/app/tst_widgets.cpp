@@ -348,6 +348,31 @@ private slots:
             qPrintable(QString("%1 bright pixels, nearest %2 off the colour").arg(bright).arg(nearest)), 10000);
     }
 
+    // A long list comes as a model: only the rows in view are made, and a
+    // pick names its row.
+    void menuOfManyRows()
+    {
+        QQuickItem *lumMenu = item("rowsMenu");
+        QVERIFY(lumMenu);
+        openMenu(lumMenu);
+        QObject *menu = menuOf(lumMenu);
+        QCOMPARE(menu->property("count").toInt(), 3); // heading, line, the list
+        QQuickItem *list = rowAt(menu, 2);
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), 5000);
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(content && !content->childItems().isEmpty());
+        QVERIFY(content->childItems().size() < 100);
+        QQuickItem *second = nullptr;
+        for (QQuickItem *row : content->childItems())
+            if (row->property("text").toString() == "Category 1")
+                second = row;
+        QVERIFY(second);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(second));
+        QCOMPARE(m_window->property("picked").toInt(), 1);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
     void cleanupTestCase()
     {
         delete m_engine;

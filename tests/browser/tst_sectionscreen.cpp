@@ -9,6 +9,7 @@
 #include "sectionmodel.h"
 #include "sectionscreenstate.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +33,14 @@ class TestSectionScreen : public QObject
         c.categories = {Category{"7", "Drama"}, Category{"9", "Kids"}};
         m->setCatalog(c);
         return m;
+    }
+
+    static QStringList column(const QAbstractItemModel *m, int role)
+    {
+        QStringList out;
+        for (int i = 0; i < m->rowCount(); ++i)
+            out << m->index(i, 0).data(role).toString();
+        return out;
     }
 
 private slots:
@@ -246,15 +255,23 @@ private slots:
             movies->setSel(CatSel::fromText(sel));
             QCOMPARE(s.emptyText(), m_lang->t(key));
         }
-        QStringList rows;
-        for (const QVariant &v : s.categoryRows())
-            rows << v.toMap().value("sel").toString();
-        QCOMPARE(rows, (QStringList{"all", "favs", "cont", "", "c:7", "c:9"}));
-        QStringList menu;
-        for (const QVariant &v : s.categoryMenu())
-            menu << v.toMap().value("title").toString();
-        QCOMPARE(menu, (QStringList{m_lang->t("cats.all.movies"), m_lang->t("cats.favs"), m_lang->t("cats.continue"),
-                                    "Drama", "Kids"}));
+        QAbstractItemModelTester rowsTester(s.categoryRows());
+        QAbstractItemModelTester menuTester(s.categoryMenu());
+        QCOMPARE(column(s.categoryRows(), CategoryListModel::SelRole),
+                 (QStringList{"all", "favs", "cont", "", "c:7", "c:9"}));
+        QCOMPARE(column(s.categoryMenu(), CategoryListModel::TitleRole),
+                 (QStringList{m_lang->t("cats.all.movies"), m_lang->t("cats.favs"), m_lang->t("cats.continue"),
+                              "Drama", "Kids"}));
+        QCOMPARE(s.categoryRows()->rowOf("c:9"), 5);
+        QCOMPARE(s.categoryRows()->rowOf("c:8"), -1);
+        QCOMPARE(s.categoryMenu()->selAt(3), QString("c:7"));
+
+        // A new catalog reaches both lists.
+        SectionCatalog bigger;
+        bigger.categories = {Category{"7", "Drama"}, Category{"9", "Kids"}, Category{"11", "News"}};
+        movies->setCatalog(bigger);
+        QCOMPARE(s.categoryRows()->rowCount(), 7);
+        QCOMPARE(s.categoryMenu()->rowOf("c:11"), 5);
 
         // The sort menu: five modes, the current one checked.
         movies->setSort(SortMode::Az);
@@ -275,8 +292,8 @@ private slots:
         // Live TV: no continue watching, three sort modes.
         auto live = model(Section::Live);
         SectionScreenState l(Section::Live, live.get(), m_lang.get(), &clock);
-        for (const QVariant &v : l.categoryRows() + l.categoryMenu())
-            QVERIFY(v.toMap().value("sel").toString() != "cont");
+        QCOMPARE(l.categoryRows()->rowOf("cont"), -1);
+        QCOMPARE(l.categoryMenu()->rowOf("cont"), -1);
         QCOMPARE(l.sortMenu().size(), 3);
     }
 };

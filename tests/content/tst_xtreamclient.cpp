@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "cappednetwork.h"
 #include "contenttest.h"
 #include "testsupport.h"
 #include "xtreamclient.h"
@@ -162,6 +163,34 @@ private slots:
         lie.contentLength = 2;
         server->http().setFault(IptvServer::apiPath(), lie);
         QCOMPARE(errorOf(run(client().json({{"action", "get_vod_streams"}}))), int(XtreamError::network));
+    }
+
+    // A list answer past the network manager's limit fails as a network
+    // error while it arrives, whether its length is announced or not.
+    void oversizedAnswers_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("size"); // 0: the list as it is
+        QTest::addColumn<int>("error");
+        const qint64 big = 6 * 1024 * 1024;
+        QTest::newRow("announced, past the limit") << false << big << int(XtreamError::network);
+        QTest::newRow("chunked, past the limit") << true << big << int(XtreamError::network);
+        QTest::newRow("chunked, under the limit") << true << qint64(0) << -1;
+    }
+
+    void oversizedAnswers()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(qint64, size);
+        QFETCH(int, error);
+        server->setChunkedLists(chunked);
+        server->setOversizedLists(size);
+        CappedNetworkAccessManager capped(1024 * 1024);
+        XtreamSession s(&capped, "Lumora/test", &clock);
+        const auto r = run(XtreamClient{serverInfo(*server), {"u", "p"}, &s}.vodStreams());
+        QCOMPARE(errorOf(r), error);
+        if (error == -1)
+            QCOMPARE(r->size(), 50);
     }
 
     void timeouts()

@@ -1,7 +1,9 @@
+#include "prefs.h"
 #include "storage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sched.h>
@@ -79,6 +81,45 @@ private slots:
         QVERIFY(QFile::remove(m_mount + "/filler"));
         QVERIFY(Storage::writeAtomic(path, QByteArray(newSize, 'n')));
         QCOMPARE(Storage::readFile(path).value_or("").size(), newSize);
+        QVERIFY(QFile::remove(path));
+    }
+
+    // Preferences on a full disk: the change stays readable, the write says
+    // it failed, and the next write after room came back holds every change.
+    void prefsOnAFullDisk()
+    {
+        if (!m_mounted)
+            QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        const QString path = m_mount + "/prefs.ini";
+        Prefs prefs(path);
+        prefs.setString("kept", "before");
+        QVERIFY(prefs.sync());
+
+        QFile filler(m_mount + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QSignalSpy results(&prefs, &Prefs::saveResult);
+        prefs.setString("lang", QString(8192, 'e'));
+        prefs.remove("kept");
+        QVERIFY(!prefs.sync());
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).at(0).toBool(), false);
+        QCOMPARE(prefs.string("lang", {}).size(), 8192);
+        QVERIFY(!prefs.contains("kept"));
+        // The file as it was (read as bytes: settings objects of one file share their changes).
+        QVERIFY(Storage::readFile(path).value_or("").contains("kept=before"));
+
+        QVERIFY(QFile::remove(m_mount + "/filler"));
+        prefs.setInteger("progress", 42);
+        QTRY_VERIFY(results.size() >= 2); // written soon after the change, without a call
+        QCOMPARE(results.last().at(0).toBool(), true);
+        const QByteArray written = Storage::readFile(path).value_or("");
+        QVERIFY(written.contains("lang=" + QByteArray(8192, 'e')));
+        QVERIFY(written.contains("progress=42"));
+        QVERIFY(!written.contains("kept"));
         QVERIFY(QFile::remove(path));
     }
 

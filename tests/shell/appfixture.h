@@ -47,8 +47,15 @@ struct AppFixture
     // `adjust` changes the root's options before it is built (a test's engines, scheduler).
     explicit AppFixture(Clock *fixtureClock = Clock::system(),
                         const std::function<void(AppRootOptions &)> &adjust = {})
+        : AppFixture(operatorOptions(), fixtureClock, adjust)
+    {
+    }
+
+    // An operator of these options (a hostile one, say).
+    AppFixture(SampleOperatorOptions operatorOpts, Clock *fixtureClock,
+               const std::function<void(AppRootOptions &)> &adjust = {})
         : clock(fixtureClock),
-          op(operatorOptions()),
+          op(std::move(operatorOpts)),
           started(op.start()),
           root(rootOptions(adjust)),
           appConfig(root.options().app),

@@ -121,7 +121,7 @@ QByteArray IptvCatalog::categories(int firstId, const char *const *names, int na
         else
             appendText(out, QString::number(firstId + i));
         out.append(",\"category_name\":");
-        appendText(out, name);
+        appendText(out, m_style.markup + name);
         out.append(",\"parent_id\":0}");
     }
     out.append(']');
@@ -137,7 +137,7 @@ QByteArray IptvCatalog::seriesCategories() const { return categories(2001, kSeri
 QString IptvCatalog::channelName(qint64 id) const
 {
     const quint64 h = hash(kLive, quint64(id));
-    return QStringLiteral("ES | %1 %2%3")
+    return m_style.markup + QStringLiteral("ES | %1 %2%3")
         .arg(QString::fromUtf8(kChannels[h % count(kChannels)]))
         .arg(id)
         .arg(h % 3 == 0 ? QStringLiteral(" HD") : h % 3 == 1 ? QStringLiteral(" FHD") : QString());
@@ -153,13 +153,13 @@ QString IptvCatalog::movieName(qint64 id) const
         name += QStringLiteral(" \"Director's Cut\"");
     if (h % 41 == 0)
         name += QStringLiteral(" / Parte 2");
-    return name + QStringLiteral(" (%1)").arg(1970 + int((h >> 16) % 55));
+    return m_style.markup + name + QStringLiteral(" (%1)").arg(1970 + int((h >> 16) % 55));
 }
 
 QString IptvCatalog::seriesName(qint64 id) const
 {
     const quint64 h = hash(kSeries, quint64(id));
-    return QStringLiteral("%1 de %2 %3")
+    return m_style.markup + QStringLiteral("%1 de %2 %3")
         .arg(QString::fromUtf8(kNouns[h % count(kNouns)]), QString::fromUtf8(kAdjectives[(h >> 8) % count(kAdjectives)]))
         .arg(id);
 }
@@ -359,7 +359,8 @@ QStringList IptvCatalog::epgTitles(qint64 streamId, int limit, qint64 nowSecs) c
         return out; // channels without an EPG id have no programmes
     const qint64 slot = nowSecs / 1800;
     for (int k = 0; k < qMax(0, limit); ++k)
-        out << QString::fromUtf8(kPrograms[hash(kEpg, quint64(streamId), quint64(slot + k)) % count(kPrograms)]);
+        out << m_style.markup
+                   + QString::fromUtf8(kPrograms[hash(kEpg, quint64(streamId), quint64(slot + k)) % count(kPrograms)]);
     return out;
 }
 
@@ -457,7 +458,7 @@ QByteArray IptvCatalog::seriesInfo(qint64 id) const
         out.append("{\"season_number\":");
         num(out, s);
         out.append(",\"name\":");
-        appendText(out, QStringLiteral("Temporada %1").arg(s));
+        appendText(out, m_style.markup + QStringLiteral("Temporada %1").arg(s));
         out.append('}');
     }
     out.append("],\"info\":{\"name\":");

@@ -23,6 +23,9 @@ struct CatalogStyle
     bool escapeSlashes = true;
     bool escapeUnicode = false;
     bool episodesAsLists = false; // every series' episodes as a list of lists
+    // Put before every name (categories, channels, movies, series, seasons,
+    // episodes, programme titles), as a hostile server would send markup.
+    QString markup;
 };
 
 // A generated player-API catalog: the answers of the categories and list

@@ -227,6 +227,8 @@ HttpResponse IptvServer::handle(const HttpRequest &req)
                                             : action == QLatin1String("get_vod_streams") ? c.vodStreams()
                                                                                          : c.seriesList());
         r.chunked = m_chunkedLists;
+        if (m_oversizedLists > r.body.size())
+            r.body.append(QByteArray(m_oversizedLists - r.body.size(), ' ')); // still valid JSON
         return r;
     }
     if (action == QLatin1String("get_short_epg")) {

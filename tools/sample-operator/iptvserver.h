@@ -68,6 +68,9 @@ public:
     void setChunkedLists(bool chunked) { m_chunkedLists = chunked; }
     bool chunkedLists() const { return m_chunkedLists; }
     static bool isListAction(const QString &action);
+    // The list answers padded with blanks to this many bytes (0: as they are),
+    // as a broken or hostile server may send a gigabyte.
+    void setOversizedLists(qint64 bytes) { m_oversizedLists = bytes; }
 
     // "Now" for expiry checks and the EPG; the wall clock unless set.
     void setClock(Clock *clock) { m_clock = clock; }
@@ -115,6 +118,7 @@ private:
     Clock *m_clock = nullptr;
     QHash<QString, HttpFault> m_actionFaults;
     bool m_chunkedLists = false;
+    qint64 m_oversizedLists = 0;
     SamplePictures m_pictures;
     bool m_requireAgent = false;
     StreamMedia m_media;

@@ -23,6 +23,13 @@ int main(int argc, char **argv)
     QCommandLineOption channelsOpt("channels", "Live channels per IPTV server.", "n");
     QCommandLineOption moviesOpt("movies", "Movies per IPTV server.", "n");
     QCommandLineOption seriesOpt("series", "Series per IPTV server.", "n");
+    QCommandLineOption categoriesOpt("categories", "Categories per section of every IPTV server.", "n");
+    QCommandLineOption oversizedOpt("oversized-lists", "Pad every channel, movie and series list answer with "
+                                                       "blanks to this many bytes.",
+                                    "bytes");
+    QCommandLineOption markupOpt("markup", "Put this text (e.g. <b>) before every name and message the operator "
+                                           "serves.",
+                                 "text");
     QCommandLineOption chunkedOpt("chunked", "Send the channel, movie and series lists with Transfer-Encoding: "
                                              "chunked instead of a Content-Length.");
     QCommandLineOption cutOpt("cut-lists", "Cut every channel, movie and series list answer after this many "
@@ -33,7 +40,7 @@ int main(int argc, char **argv)
     QCommandLineOption agentOpt("require-agent", "Refuse streams (403) to players whose User-Agent does not "
                                                  "begin with \"Lumora/\".");
     p.addOptions({portOpt, iptvOpt, speedOpt, serversOpt, catalogOpt, channelsOpt, moviesOpt, seriesOpt, chunkedOpt,
-                  cutOpt, mediaOpt, agentOpt});
+                  cutOpt, mediaOpt, agentOpt, categoriesOpt, oversizedOpt, markupOpt});
     p.process(app);
 
     SampleOperatorOptions o;
@@ -43,6 +50,7 @@ int main(int argc, char **argv)
     o.speedTestPort = quint16(p.value(speedOpt).toUInt());
     o.iptvServers = qBound(1, p.value(serversOpt).toInt(), 8);
     o.mediaDir = p.value(mediaOpt);
+    o.markup = p.value(markupOpt);
     SampleOperator op(o);
 
     CatalogSize size = p.value(catalogOpt) == QLatin1String("large") ? CatalogSize::large() : CatalogSize();
@@ -52,6 +60,7 @@ int main(int argc, char **argv)
     size.channels = count(channelsOpt, size.channels);
     size.movies = count(moviesOpt, size.movies);
     size.series = count(seriesOpt, size.series);
+    size.categories = qMax(1, count(categoriesOpt, size.categories));
     HttpFault cut;
     if (p.isSet(cutOpt))
         cut.cutAfter = qMax(0LL, p.value(cutOpt).toLongLong());
@@ -59,6 +68,8 @@ int main(int argc, char **argv)
         server->setCatalogSize(size);
         server->setChunkedLists(p.isSet(chunkedOpt));
         server->setRequireAppAgent(p.isSet(agentOpt));
+        if (p.isSet(oversizedOpt))
+            server->setOversizedLists(qBound(0LL, p.value(oversizedOpt).toLongLong(), 4LL << 30));
         if (p.isSet(cutOpt))
             for (const char *action : {"get_live_streams", "get_vod_streams", "get_series"})
                 server->setActionFault(QString::fromLatin1(action), cut);

@@ -22,6 +22,10 @@ struct SampleOperatorOptions
     int iptvServers = 2;
     quint16 speedTestPort = 0; // the stand-in speed-test page; 0: any free port
     QString mediaDir;          // what the IPTV servers stream (scripts/make-media); none when empty
+    // Put before every name and text the operator serves (server names,
+    // promotions, messages, and every name of the IPTV catalogs), as a
+    // hostile operator would send markup. None when empty.
+    QString markup;
 };
 
 class SampleOperator : public QObject

@@ -75,15 +75,17 @@ Rectangle {
             }
             Text {
                 visible: panel.phase === "error"
+                objectName: "speedTestErrorReason"
                 Layout.fillWidth: true
-                text: lang.tr["sp.errMsg"]
+                text: lang.tr[panel.model.errorKey]
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.soft
                 font.pixelSize: 14
             }
             PrimaryButton {
-                visible: panel.phase === "error"
+                // Trying again cannot help where the web view cannot run.
+                visible: panel.phase === "error" && panel.model.webAvailable
                 Layout.fillWidth: true
                 text: lang.tr["sp.again"]
                 onClicked: panel.model.start()

@@ -14,7 +14,8 @@ Rectangle {
     // The run's SpeedTestModel, owned by this view.
     readonly property QtObject model: viewModels.makeSpeedTest(view)
     readonly property bool wide: width > height
-    property alias web: web
+    // The web view; none where it cannot run (the model says why).
+    readonly property var web: webLoader.item
 
     objectName: "speedTestView"
     color: Theme.bg
@@ -89,30 +90,33 @@ Rectangle {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                color: "white"
-                WebEngineView {
-                    id: web
-                    objectName: "speedTestWeb"
+                color: view.model.webAvailable ? "white" : Theme.bg
+                Loader {
+                    id: webLoader
                     anchors.fill: parent
-                    webChannel: channel
-                    webChannelWorld: WebEngineScript.ApplicationWorld
-                    profile: WebEngineProfile {
-                        offTheRecord: true
-                        httpCacheType: WebEngineProfile.NoCache
-                        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-                        onDownloadRequested: function (download) { download.cancel() }
+                    active: view.model.webAvailable
+                    sourceComponent: WebEngineView {
+                        objectName: "speedTestWeb"
+                        webChannel: channel
+                        webChannelWorld: WebEngineScript.ApplicationWorld
+                        profile: WebEngineProfile {
+                            offTheRecord: true
+                            httpCacheType: WebEngineProfile.NoCache
+                            persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+                            onDownloadRequested: function (download) { download.cancel() }
+                        }
+                        // Only http(s) pages may take over the view; no windows,
+                        // downloads or permissions for the outside page.
+                        onNavigationRequested: function (request) {
+                            if (request.isMainFrame && !view.model.allowNavigation(request.url))
+                                request.reject()
+                        }
+                        onNewWindowRequested: function (request) {}
+                        onFeaturePermissionRequested: function (origin, feature) {
+                            grantFeaturePermission(origin, feature, false)
+                        }
+                        onLoadingChanged: function (info) { view.model.loadStatus(info.status, info.errorDomain) }
                     }
-                    // Only http(s) pages may take over the view; no windows,
-                    // downloads or permissions for the outside page.
-                    onNavigationRequested: function (request) {
-                        if (request.isMainFrame && !view.model.allowNavigation(request.url))
-                            request.reject()
-                    }
-                    onNewWindowRequested: function (request) {}
-                    onFeaturePermissionRequested: function (origin, feature) {
-                        grantFeaturePermission(origin, feature, false)
-                    }
-                    onLoadingChanged: function (info) { view.model.loadStatus(info.status, info.errorDomain) }
                 }
             }
             SpeedTestPanel {
@@ -132,12 +136,14 @@ Rectangle {
     Connections {
         target: view.model
         function onLoadRequested() {
-            if (web.url.toString() === view.model.pageUrl.toString())
-                web.reloadAndBypassCache()
+            if (!view.web)
+                return
+            if (view.web.url.toString() === view.model.pageUrl.toString())
+                view.web.reloadAndBypassCache()
             else
-                web.url = view.model.pageUrl
+                view.web.url = view.model.pageUrl
         }
-        function onStopRequested() { web.stop() }
+        function onStopRequested() { if (view.web) view.web.stop() }
     }
 
     Component.onCompleted: {
@@ -148,11 +154,13 @@ Rectangle {
         script.injectionPoint = WebEngineScript.DocumentReady
         script.worldId = WebEngineScript.ApplicationWorld
         script.runsOnSubFrames = false
-        web.userScripts.collection = [script]
+        if (view.web)
+            view.web.userScripts.collection = [script]
         model.start()
     }
     Component.onDestruction: {
-        web.stop()
+        if (view.web)
+            view.web.stop()
         channel.deregisterObject(model.channel)
     }
 }

@@ -16,10 +16,16 @@ import Lumora
 // (title, icon, destructive, value, children, action). They are read each
 // time the menu opens. An item with children opens a submenu whose rows are
 // the children (their own children, value and destructive flag are not used).
+//
+// Long lists come as `rows`, a list model with the roles title and icon, shown
+// after the items in a scrolling list that creates only the rows in view;
+// picking one emits rowPicked with its row.
 Item {
     id: root
     property string title
     property var items: []
+    property var rows: null
+    signal rowPicked(int row)
     default property Item label
 
     // The open menu, for those that need to know whether it is shown.
@@ -99,6 +105,8 @@ Item {
                 addRow(menu, entry, !!entry.destructive)
             }
         }
+        if (rows)
+            menu.addItem(rowListComponent.createObject(null, { model: rows }))
         menu.fitWidth()
     }
 
@@ -108,6 +116,31 @@ Item {
     }
 
     Component { id: rowComponent; LumMenuRow {} }
+    Component {
+        id: rowListComponent
+        ListView {
+            id: rowList
+            implicitWidth: 280
+            implicitHeight: Math.min(contentHeight, 420)
+            width: implicitWidth
+            height: implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: LumMenuRow {
+                required property int index
+                required property var model
+                width: rowList.width
+                highlighted: hovered
+                text: model.title
+                iconName: model.icon
+                onClicked: {
+                    root.menu.dismiss() // a menu item's own `menu` is its menu, none here
+                    root.rowPicked(index)
+                }
+            }
+        }
+    }
     Component { id: submenuComponent; LumMenuPopup {} }
     Component { id: headingComponent; LumMenuHeading {} }
     Component {

@@ -56,15 +56,18 @@ Rectangle {
         spacing: 4
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        model: column.screen ? column.screen.categoryRows : []
+        model: column.screen ? column.screen.categoryRows : null
         delegate: Item {
             id: slot
-            required property var modelData
-            required property int index
+            objectName: divider ? "" : "catRow"
+            required property string sel
+            required property string title
+            required property string icon
+            required property bool divider
             width: list.width - 20
-            height: modelData.divider ? 13 : rowButton.implicitHeight
+            height: divider ? 13 : rowButton.implicitHeight
             Rectangle {
-                visible: !!slot.modelData.divider
+                visible: slot.divider
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 1
@@ -72,25 +75,26 @@ Rectangle {
             }
             ItemDelegate {
                 id: rowButton
-                visible: !slot.modelData.divider
-                readonly property bool selected: column.sectionModel && column.sectionModel.sel === slot.modelData.sel
+                visible: !slot.divider
+                readonly property bool selected: !!column.sectionModel && column.sectionModel.sel === slot.sel
                 width: parent.width
                 leftPadding: 10
                 rightPadding: 10
                 topPadding: 9
                 bottomPadding: 9
                 hoverEnabled: true
+                // The whole name of a row cut short; tooltips draw plain text (see Main.qml).
                 ToolTip.visible: hovered && label.truncated
-                ToolTip.text: slot.modelData.title || ""
+                ToolTip.text: slot.title
                 ToolTip.delay: 600
-                onClicked: column.screen.tapCategory(slot.modelData.sel)
+                onClicked: column.screen.tapCategory(slot.sel)
                 background: Rectangle { radius: 10; color: rowButton.selected ? Theme.cardOn : "transparent" }
                 contentItem: Row {
                     spacing: 10
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20
-                        name: slot.modelData.icon || ""
+                        name: slot.icon
                         size: 14
                         color: rowButton.selected ? Theme.gold : Theme.muted
                     }
@@ -98,7 +102,7 @@ Rectangle {
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         width: rowButton.availableWidth - 30
-                        text: slot.modelData.title || ""
+                        text: slot.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -114,14 +118,11 @@ Rectangle {
         // Each opening shows the selected row in the middle.
         Component.onCompleted: Qt.callLater(scrollToSelected)
         function scrollToSelected() {
-            const rows = column.screen ? column.screen.categoryRows : []
-            const sel = column.sectionModel ? column.sectionModel.sel : "all"
-            for (let i = 0; i < rows.length; ++i) {
-                if (rows[i].sel === sel) {
-                    positionViewAtIndex(i, ListView.Center)
-                    return
-                }
-            }
+            if (!column.screen)
+                return
+            const row = column.screen.categoryRows.rowOf(column.sectionModel ? column.sectionModel.sel : "all")
+            if (row >= 0)
+                positionViewAtIndex(row, ListView.Center)
         }
     }
 }

@@ -32,9 +32,8 @@ Rectangle {
         objectName: "compactCats"
         anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
         title: lang.tr["cats.title"]
-        items: bar.screen ? bar.screen.categoryMenu.map(m => ({ title: m.title, icon: m.icon,
-                                                                action: () => bar.screen.pickCategory(m.sel) }))
-                          : []
+        rows: bar.screen ? bar.screen.categoryMenu : null
+        onRowPicked: row => bar.screen.pickCategory(bar.screen.categoryMenu.selAt(row))
         Rectangle {
             width: catRow.implicitWidth + 24
             height: catRow.implicitHeight + 16

@@ -13,6 +13,14 @@ Window {
     property var theme: Theme
     property string lastChoice: ""
     property int sort: 1
+    property int picked: -1
+    ListModel {
+        id: manyRows
+        Component.onCompleted: {
+            for (let i = 0; i < 5000; ++i)
+                append({ title: "Category " + i, icon: "folder" })
+        }
+    }
     property string lang: "en"
 
     LumMenuItem { id: signOutItem; title: "Sign out"; icon: "rectangle.portrait.and.arrow.right"
@@ -64,6 +72,13 @@ Window {
                     color: Theme.card
                     Icon { anchors.centerIn: parent; name: "gearshape.fill"; size: 18; color: Theme.soft }
                 }
+            }
+            LumMenu {
+                objectName: "rowsMenu"
+                title: "Categories"
+                rows: manyRows
+                onRowPicked: row => root.picked = row
+                Rectangle { width: 40; height: 40; radius: 20; color: Theme.card }
             }
             LumMenu {
                 objectName: "sortMenu"

@@ -1,0 +1,181 @@
+#include "appfixture.h"
+#include "fonts.h"
+#include "storage.h"
+#include "testsupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+namespace {
+// A small tmpfs in a private mount namespace of this process (needs root or
+// CAP_SYS_ADMIN), made before any thread starts.
+QString g_mount;
+bool g_mounted = false;
+
+void mountSmallDisk(const QString &at)
+{
+    g_mount = at;
+    if (!QDir().mkpath(at) || unshare(CLONE_NEWNS) != 0)
+        return;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return;
+    g_mounted = mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, "size=4m") == 0;
+}
+} // namespace
+
+// The whole app on a disk that fills up: every change stays in memory, the
+// user is told once, in the current language, and the next change after room
+// came back reaches the disk.
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+    void fillDisk()
+    {
+        QFile filler(g_mount + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        for (QQuickItem *c : from->childItems()) {
+            if (c->objectName() == name)
+                return c;
+            if (QQuickItem *f = find(c, name))
+                return f;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void changesOnAFullDisk()
+    {
+        if (!g_mounted)
+            QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        registerFonts();
+        const QString data = g_mount + "/data";
+        AppFixture f([&](AppRootOptions &o) {
+            o.dataDir = data;
+            o.prefsPath = data + "/prefs.ini";
+            o.vaultPath = data + "/vault.dat";
+        });
+        QVERIFY(f.started);
+        SaveStatus &saves = f.root.saves();
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        f.root.expose(&engine);
+        engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        f.root.lang().toggle(); // Spanish: the notice follows the language
+        QTRY_VERIFY(f.remote.loaded());
+        QVERIFY(f.prefs.sync());
+        QVERIFY(!saves.failing());
+
+        fillDisk();
+        QSignalSpy prefsResults(&f.prefs, &Prefs::saveResult);
+        QSignalSpy catalogResults(&f.content, &ContentStore::saveResult);
+
+        // A new saved account with its password, a favourite, a language, a refreshed catalog.
+        auto signIn = f.app.login("demo", "demo", true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.route(), Route::home(), 15000);
+        QTRY_VERIFY(saves.notice());
+        QVERIFY(saves.failing("vault"));
+        f.library.toggleFav("movie:7");
+        f.content.download(Section::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(f.content.isReady(Section::Live) && !catalogResults.isEmpty(), 20000);
+        for (const QList<QVariant> &result : catalogResults)
+            QCOMPARE(result.value(0).toBool(), false);
+        QTRY_VERIFY(!prefsResults.isEmpty() && !prefsResults.last().value(0).toBool());
+
+        // Nothing is lost for this run, and a catalog that is not on disk does not say "just now".
+        QCOMPARE(f.accounts.count(), 1);
+        const SavedAccount account = f.accounts.accounts().value(0);
+        QCOMPARE(f.vault.get(account.idText()).value_or(QString()), QString("demo"));
+        QVERIFY(f.library.favs().contains("movie:7"));
+        QVERIFY(!f.content.catalog(Section::Live)->live.isEmpty());
+        QVERIFY(!f.content.catalog(Section::Live)->updated);
+
+        // Told once, in Spanish, however many saves failed.
+        QCOMPARE(saves.noticesShown(), 1);
+        QQuickItem *text = find(window->contentItem(), "saveNoticeText");
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->property("text").toString(), f.root.lang().t("save.failed"));
+        QVERIFY(text->property("text").toString().startsWith("No se pudo guardar"));
+        QTest::qWait(300); // let the frame settle for the picture
+        QVERIFY(window->grabWindow().save(QStringLiteral(SHOT_DIR "/fulldisk-notice.png")));
+        f.library.toggleFav("movie:8");
+        QTRY_COMPARE(prefsResults.size() >= 2, true);
+        QCOMPARE(saves.noticesShown(), 1);
+        QQuickItem *close = find(window->contentItem(), "saveNoticeClose");
+        QVERIFY(close);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QTRY_VERIFY(!saves.notice());
+
+        // Room again: the next changes write everything they hold.
+        QVERIFY(QFile::remove(g_mount + "/filler"));
+        prefsResults.clear();
+        f.library.toggleFav("movie:9");
+        QTRY_VERIFY(!prefsResults.isEmpty());
+        QCOMPARE(prefsResults.last().value(0).toBool(), true);
+        // Read as bytes: settings objects of one file share their changes in memory.
+        const QByteArray onDisk = Storage::readFile(data + "/prefs.ini").value_or("");
+        QVERIFY(onDisk.contains("demo"));
+        for (const char *fav : {"movie:7", "movie:8", "movie:9"})
+            QVERIFY2(onDisk.contains(fav), fav);
+        f.accounts.upsert("demo", "demo", SignInInfo{account.serverId, account.serverName, std::nullopt});
+        LocalVault reread(data + "/vault.dat", f.appConfig.vaultLabel, f.appConfig.vaultFallback,
+                          [] { return QByteArray("test-machine"); });
+        QCOMPARE(reread.get(account.idText()).value_or(QString()), QString("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.content.property("busySections").toStringList().isEmpty(), 20000);
+        catalogResults.clear();
+        f.content.download(Section::Live);
+        QTRY_COMPARE_WITH_TIMEOUT(catalogResults.size(), 1, 20000);
+        QCOMPARE(catalogResults.last().value(0).toBool(), true);
+        QTRY_VERIFY(f.content.catalog(Section::Live)->updated.has_value());
+        TestSupport::run(f.remote.refresh()); // the configuration's copy too
+        QVERIFY(!saves.failing());
+        QVERIFY(!saves.notice());
+        Q_UNUSED(signIn);
+    }
+
+    void cleanupTestCase()
+    {
+        if (g_mounted)
+            umount2(QFile::encodeName(g_mount).constData(), MNT_DETACH);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root;
+    mountSmallDisk(root.filePath("small"));
+    // The account overlays hold the connection test's web view.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestFullDisk test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_fulldisk.moc"
