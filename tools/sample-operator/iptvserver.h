@@ -98,6 +98,7 @@ public:
 private:
     HttpResponse handle(const HttpRequest &req);
     HttpResponse handleStream(const HttpRequest &req);
+    HttpResponse hlsMovieFile(const QByteArray &file, bool isMovie);
     void onRequest(const QString &path);
     const IptvAccount *find(const QString &user, const QString &password) const;
     bool usable(const IptvAccount &a) const;
