@@ -122,6 +122,14 @@ private slots:
         QVERIFY(shot.save(QDir::current().filePath(QStringLiteral("surface-%1.png").arg(name))));
         QCOMPARE(qGray(shot.pixel(320, 2)), 0);
         QVERIFY(qGray(shot.pixel(320, 200)) > 0);
+        // The test picture's red and cyan bars keep their colours (a wrong
+        // colour matrix or range shows red as orange, cyan as sky blue).
+        for (auto [at, colour] : {std::pair{QPoint(50, 300), QColor(255, 0, 0)}, std::pair{QPoint(600, 100), QColor(0, 255, 255)}}) {
+            const QColor seen = shot.pixelColor(at);
+            QVERIFY2(qAbs(seen.red() - colour.red()) < 40 && qAbs(seen.green() - colour.green()) < 40
+                         && qAbs(seen.blue() - colour.blue()) < 40,
+                     qPrintable(seen.name()));
+        }
 
         // Each aspect choice places the still picture as it says, on either
         // engine: compared with the frame the engine handed over, the window
