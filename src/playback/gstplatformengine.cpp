@@ -2,7 +2,6 @@
 
 #include "cuetext.h"
 
-#include <QLocale>
 #include <QVideoFrameFormat>
 #include <cmath>
 
@@ -249,6 +248,7 @@ void GstPlatformEngine::onElementAdded(GstElement *element)
     // Every element that makes requests (the playlist's source, and the
     // downloaders of the segments) gets the application's user agent.
     setAgent(element, m_userAgent);
+    m_meter.watch(element);
 }
 
 LoadToken GstPlatformEngine::open(const PlatformOpen &request)
@@ -297,6 +297,7 @@ void GstPlatformEngine::clear()
         }
     }
     m_token = 0;
+    m_meter.reset();
     m_frames.clear(); // no picture of the item that went
     m_hasItem = false;
     m_ready = false;
@@ -331,6 +332,7 @@ void GstPlatformEngine::seek(double secs, bool exact)
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
     gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
     m_lastPosition = target;
+    m_meter.restartAhead();
 }
 
 double GstPlatformEngine::currentTime() const
@@ -544,20 +546,19 @@ std::optional<QList<MediaOption>> GstPlatformEngine::legibleOptions() const
     const int n = streamCount("n-text");
     if (n == 0)
         return std::nullopt;
+    // The demuxers do not pass on a track's forced flag: the file's own track
+    // list does, when it lists as many subtitle tracks as playbin has.
+    const std::optional<QList<ContainerTextTrack>> listed = m_meter.fileTextTracks();
+    const bool fileMatches = listed && listed->size() == n;
     QList<MediaOption> out;
     for (int i = 0; i < n; ++i) {
         QString title;
-        const QString code = languageOf(m_playbin, "get-text-tags", i, &title);
         MediaOption o;
-        o.languageTag = code;
-        o.forcedOnly = title.contains(QLatin1String("forced"), Qt::CaseInsensitive);
-        QString name = title;
-        if (name.isEmpty() && !code.isEmpty()) {
-            const QLocale locale(code);
-            if (locale.language() != QLocale::C)
-                name = QLocale::languageToString(locale.language());
-        }
-        o.displayName = name.isEmpty() ? QStringLiteral("Subtitle %1").arg(i + 1) : name;
+        o.languageTag = languageOf(m_playbin, "get-text-tags", i, &title);
+        o.forcedOnly = title.contains(QLatin1String("forced"), Qt::CaseInsensitive)
+                       || (fileMatches && listed->at(i).forced);
+        // Without a title the controller names the option in the interface's language.
+        o.displayName = title;
         out << o;
     }
     return out;
@@ -619,7 +620,7 @@ std::optional<int> GstPlatformEngine::assetSubtitleTrackCount() const
 {
     if (!m_ready)
         return std::nullopt;
-    return streamCount("n-text");
+    return qMax(streamCount("n-text"), m_meter.listedSubtitleRenditions());
 }
 
 PlatformNetStats GstPlatformEngine::netStats() const
@@ -627,15 +628,35 @@ PlatformNetStats GstPlatformEngine::netStats() const
     PlatformNetStats s;
     if (!m_hasItem || !m_ready)
         return s;
-    GstQuery *query = gst_query_new_buffering(GST_FORMAT_TIME);
-    if (gst_element_query(m_playbin, query)) {
-        const guint n = gst_query_get_n_buffering_ranges(query);
-        for (guint i = 0; i < n; ++i) {
-            gint64 start = 0, stop = 0;
-            if (gst_query_parse_nth_buffering_range(query, i, &start, &stop) && start >= 0 && stop > start)
-                s.loadedRanges << TimeRange{double(start) / GST_SECOND, double(stop - start) / GST_SECOND};
-        }
+    // What the demuxers were fed stands for the network's delivery: the bytes
+    // over the time since the first of them.
+    const StreamMeter::Figures f = m_meter.figures();
+    if (f.bytes > 0) {
+        s.hasLogEvent = true;
+        s.bytesTransferred = double(f.bytes);
+        s.watchedSecs = f.secsReceiving;
+        if (f.secsReceiving > 0)
+            s.observedBitrate = double(f.bytes) * 8 / f.secsReceiving;
+        if (f.listedBandwidth > 0)
+            s.indicatedBitrate = f.listedBandwidth;
+        s.averageVideoBitrate = videoBitrate();
     }
-    gst_query_unref(query);
+    if (f.hasAhead && f.aheadEnd > f.aheadStart)
+        s.loadedRanges << TimeRange{f.aheadStart, f.aheadEnd - f.aheadStart};
     return s;
+}
+
+double GstPlatformEngine::videoBitrate() const
+{
+    GstTagList *tags = nullptr;
+    gint current = -1;
+    g_object_get(m_playbin, "current-video", &current, nullptr);
+    g_signal_emit_by_name(m_playbin, "get-video-tags", qMax(0, current), &tags);
+    if (!tags)
+        return NAN;
+    guint rate = 0;
+    if (!gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &rate) || rate == 0)
+        gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &rate);
+    gst_tag_list_unref(tags);
+    return rate > 0 ? double(rate) : NAN;
 }

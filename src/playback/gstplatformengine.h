@@ -3,6 +3,7 @@
 #include "audiotap.h"
 #include "framerelay.h"
 #include "platformengine.h"
+#include "streammeter.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +52,8 @@ public:
     QList<RawAudioTrack> audioTracks() const override;
     void setAudioTrackEnabled(int index, bool enabled) override;
     std::optional<int> assetAudioTrackCount() const override;
+    // The text streams, or the subtitle renditions the HLS master playlist
+    // lists when there are more of them: playbin shows none of those.
     std::optional<int> assetSubtitleTrackCount() const override;
     std::optional<int> assetTextTrackCount() const override { return m_hasItem ? std::optional<int>(0) : std::nullopt; }
 
@@ -71,11 +74,13 @@ private:
     void reportTime();
     void showCue(const QString &text, qint64 durationMs, LoadToken token);
     int streamCount(const char *property) const;
+    double videoBitrate() const;  // bits/s from the video stream's tags; NaN when none
 
     GstElement *m_playbin = nullptr;
     GstElement *m_videoSink = nullptr;
     GstElement *m_textSink = nullptr;
     FrameRelay m_frames;
+    StreamMeter m_meter;
     AudioTap m_audioTap;
     QTimer m_busTimer;
     QTimer m_timeTimer;

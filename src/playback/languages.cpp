@@ -136,7 +136,7 @@ QStringList cleanNames(const QStringList &names, bool english)
                 name = capitalised(*known);
         }
         if (name.isEmpty())
-            name = (english ? QStringLiteral("Track ") : QStringLiteral("Pista ")) + QString::number(i + 1);
+            name = trackNumberName(int(i) + 1, english);
         if (out.contains(name)) {
             qsizetype earlier = 0;
             for (const QString &prev : std::as_const(out))
@@ -146,4 +146,9 @@ QStringList cleanNames(const QStringList &names, bool english)
         out.append(name);
     }
     return out;
+}
+
+QString trackNumberName(int n, bool english)
+{
+    return (english ? QStringLiteral("Track ") : QStringLiteral("Pista ")) + QString::number(n);
 }

@@ -16,3 +16,6 @@ bool sameLanguage(const QString &a, const QString &b, bool english);
 // libVLC's track names made readable: "Track 1 - [English]" -> "English",
 // "Stereo - [Spanish]" -> "Stereo", "" -> "Track 3"; repeats get a number.
 QStringList cleanNames(const QStringList &names, bool english);
+
+// The name of a track known only by its position n (from 1): "Track 2", "Pista 2".
+QString trackNumberName(int n, bool english);

@@ -230,8 +230,10 @@ void PlayerController::vlcStyleChanged()
     const Prefs &prefs = *m_services.prefs();
     const int size = storedSubSize(prefs);
     const int style = storedSubStyle(prefs);
-    m_vlc->setTextStyle(relFontSize(size), textColour(style));
-    setStyleRebuildPending(styleFamily(style) != m_builtFamily);
+    // A player that cannot take the size or colour while it runs shows them
+    // only once it is made again.
+    const bool restyled = m_vlc->setTextStyle(relFontSize(size), textColour(style));
+    setStyleRebuildPending(restyled ? styleFamily(style) != m_builtFamily : vlcArgs(prefs) != m_builtArgs);
 }
 
 void PlayerController::rebuildVLC()
@@ -245,20 +247,28 @@ void PlayerController::rebuildVLC()
     const bool keepTime = !m_item.isLive && t > 1;
     if (keepTime)
         m_item.startAt = t;
-    m_vlc->disconnect(this);
-    stopVlc();
-    m_vlc = m_services.engines().vlc(vlcArgs(*m_services.prefs()));
-    wireVlc();
-    if (m_videoSink)
-        m_vlc->setVideoSink(m_videoSink);
-    // The new player starts without the aspect or crop of the old one.
-    applyVLCAspect();
+    newVlcPlayer();
     m_retries = 0;
     m_pendingAudio = audio;
     m_pendingSub = sub;
     load();
     if (keepTime)
         m_clock.setTime(t);
+}
+
+void PlayerController::newVlcPlayer()
+{
+    m_vlc->disconnect(this);
+    stopVlc();
+    // Not deleted here: this may run inside one of the old player's own signals.
+    m_vlc.release()->deleteLater();
+    m_builtArgs = vlcArgs(*m_services.prefs());
+    m_vlc = m_services.engines().vlc(m_builtArgs);
+    wireVlc();
+    if (m_videoSink)
+        m_vlc->setVideoSink(m_videoSink);
+    // The new player starts without the aspect or crop of the old one.
+    applyVLCAspect();
 }
 
 void PlayerController::setVideoSink(QVideoSink *sink)

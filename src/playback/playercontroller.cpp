@@ -45,7 +45,8 @@ PlayerController::PlayerController(PlaybackServices &services, PlayItem item, Pl
     m_builtFamily = styleFamily(m_subStyle);
 
     m_platform = services.engines().platform();
-    m_vlc = services.engines().vlc(vlcArgs(prefs));
+    m_builtArgs = vlcArgs(prefs);
+    m_vlc = services.engines().vlc(m_builtArgs);
     wirePlatform();
     wireVlc();
 
@@ -238,6 +239,13 @@ void PlayerController::loadApple()
 void PlayerController::loadVLC()
 {
     releasePlatform();
+    // A look chosen while the other engine played, or one the running player
+    // could not take, needs a player made with it.
+    if (vlcArgs(*m_services.prefs()) != m_builtArgs) {
+        m_builtFamily = styleFamily(storedSubStyle(*m_services.prefs()));
+        newVlcPlayer();
+        setStyleRebuildPending(false);
+    }
     VlcMediaOptions o;
     o.networkCachingMs = m_item.isLive ? 1500 : 3000;
     o.userAgent = m_services.userAgent();

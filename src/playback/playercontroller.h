@@ -173,6 +173,8 @@ signals:
 private:
     void wirePlatform();
     void wireVlc();
+    // Replaces the libVLC player with one made from the stored subtitle look.
+    void newVlcPlayer();
     void load();
     void loadApple();
     void loadVLC();
@@ -262,6 +264,7 @@ private:
     std::optional<qint64> m_loadAtMs;
     qint64 m_startMs = 0;
     int m_builtFamily = 0;
+    QStringList m_builtArgs;  // the options the current libVLC player was made with
     bool m_styleRebuildPending = false;
     std::optional<int> m_pendingAudio;
     std::optional<int> m_pendingSub;

@@ -92,6 +92,7 @@ void PlayerController::loadTracks()
     m_subOpts.clear();
     m_subOptIndex.clear();
     QStringList names;
+    const bool english = m_services.english();
     for (int i = 0; i < legible->size(); ++i) {
         const MediaOption &o = legible->at(i);
         if (o.forcedOnly) {
@@ -103,7 +104,12 @@ void PlayerController::loadTracks()
         }
         m_subOpts << o;
         m_subOptIndex << i;
-        names << o.displayName;
+        // An option the player gives no name is named by its language, in
+        // the interface's language, or else by its position.
+        QString name = o.displayName;
+        if (name.isEmpty())
+            name = langName(o.languageTag, english).value_or(trackNumberName(i + 1, english));
+        names << name;
     }
     setSubs(names);
     const std::optional<QString> stored = m_services.prefs()->string(SubLangKey);

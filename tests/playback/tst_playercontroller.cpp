@@ -667,6 +667,41 @@ private slots:
         QCOMPARE(f.vlc().subtitleCurrent, -1);
     }
 
+    // A player that cannot restyle itself while it runs gets the new look from
+    // a new player: when the subtitle panel closes, or when the item moves
+    // over from the desktop player.
+    void lookWithoutRuntimeStyle()
+    {
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        f.vlc().runtimeStyle = false;
+        f.vlc().sendState(VlcEngine::State::Playing);
+        c->setSubSize(3);
+        QVERIFY(c->styleRebuildPending());
+        c->setSubSize(1); // back to the look the player was made with
+        QVERIFY(!c->styleRebuildPending());
+        c->setSubStyle(1);
+        QVERIFY(c->styleRebuildPending());
+        c->setStyleRebuildPending(false);
+        c->rebuildVLC();
+        QCOMPARE(f.engines.vlcMade, 2);
+        QVERIFY(f.vlc().args.contains("--freetype-color=16769357"));
+        c->stop();
+
+        PlaybackFixture g;
+        auto d = g.make(PlaybackFixture::movie(), PlayerEngine::Auto);
+        g.platform().sendStatus(PlatformEngine::Status::ReadyToPlay);
+        d->setSubSize(0);
+        d->setSubStyle(2);
+        QVERIFY(!d->styleRebuildPending());
+        d->setEngine(PlayerEngine::Vlc);
+        QCOMPARE(g.engines.vlcMade, 2);
+        QVERIFY(g.vlc().args.contains("--freetype-rel-fontsize=20"));
+        QVERIFY(g.vlc().args.contains("--freetype-background-opacity=190"));
+        QCOMPARE(g.vlc().urls.size(), 1);
+        d->stop();
+    }
+
     // The shared volume reaches both engines, limited to 0...1.
     void applyVolume()
     {

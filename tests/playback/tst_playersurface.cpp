@@ -5,10 +5,12 @@
 #include "realfixture.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoSink>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
@@ -34,6 +36,42 @@ double litShare(const QImage &image)
             if (qGray(image.pixel(x, y)) > 40)
                 ++lit;
     return all ? double(lit) / all : 0;
+}
+
+// Mean colour distance between the window and `expected` (same size), over a grid.
+double distance(const QImage &shot, const QImage &expected)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 10; y < shot.height() - 10; y += 12)
+        for (int x = 10; x < shot.width() - 10; x += 12, ++n) {
+            const QRgb a = shot.pixel(x, y), b = expected.pixel(x, y);
+            sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    return n ? sum / n : 0;
+}
+
+// The picture as each aspect choice should place it in an area of `size`:
+// fitted with black bands, cropped to fill, or stretched.
+QImage placed(const QImage &picture, QSize size, int gravity)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    const Qt::AspectRatioMode mode = gravity == 0 ? Qt::KeepAspectRatio
+                                     : gravity == 1 ? Qt::KeepAspectRatioByExpanding
+                                                    : Qt::IgnoreAspectRatio;
+    const QImage scaled = picture.scaled(size, mode, Qt::SmoothTransformation);
+    QPainter p(&out);
+    p.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    return out;
+}
+
+QObject *videoOutput(QObject *surface)
+{
+    for (QObject *o : surface->findChildren<QObject *>())
+        if (o->property("videoSink").isValid())
+            return o;
+    return nullptr;
 }
 
 } // namespace
@@ -84,13 +122,40 @@ private slots:
         QVERIFY(shot.save(QDir::current().filePath(QStringLiteral("surface-%1.png").arg(name))));
         QCOMPARE(qGray(shot.pixel(320, 2)), 0);
         QVERIFY(qGray(shot.pixel(320, 200)) > 0);
-
-        if (PlayerEngine(engine) == PlayerEngine::Apple) {
-            // Fill: the picture covers the whole area on the desktop player.
-            ctl.setGravity(PlayerController::Gravity::Fill);
-            QTRY_VERIFY_WITH_TIMEOUT(qGray(window->grabWindow().pixel(320, 2)) > 0, 10000);
-            window->grabWindow().save(QDir::current().filePath(QStringLiteral("surface-%1-fill.png").arg(name)));
+        // The test picture's red and cyan bars keep their colours (a wrong
+        // colour matrix or range shows red as orange, cyan as sky blue).
+        for (auto [at, colour] : {std::pair{QPoint(50, 300), QColor(255, 0, 0)}, std::pair{QPoint(600, 100), QColor(0, 255, 255)}}) {
+            const QColor seen = shot.pixelColor(at);
+            QVERIFY2(qAbs(seen.red() - colour.red()) < 40 && qAbs(seen.green() - colour.green()) < 40
+                         && qAbs(seen.blue() - colour.blue()) < 40,
+                     qPrintable(seen.name()));
         }
+
+        // Each aspect choice places the still picture as it says, on either
+        // engine: compared with the frame the engine handed over, the window
+        // is closest to that frame fitted, cropped or stretched.
+        ctl.togglePlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.isPlaying(), 10000);
+        auto *sink = qvariant_cast<QVideoSink *>(videoOutput(surface)->property("videoSink"));
+        QVERIFY(sink);
+        const char *names[] = {"fit", "fill", "stretch"};
+        for (int g = 0; g < 3; ++g) {
+            ctl.setGravity(PlayerController::Gravity(g));
+            // Frames reach the sink on this thread: the grab draws this one.
+            const QImage picture = sink->videoFrame().toImage();
+            QCOMPARE(picture.size(), QSize(640, 360));
+            const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            shot.save(QDir::current().filePath(QStringLiteral("surface-%1-%2.png").arg(name, names[g])));
+            QList<double> d;
+            for (int expected = 0; expected < 3; ++expected)
+                d << distance(shot, placed(picture, shot.size(), expected));
+            const int best = int(std::min_element(d.cbegin(), d.cend()) - d.cbegin());
+            QVERIFY2(best == g, qPrintable(QStringLiteral("%1 looks like %2 (%3, %4, %5)")
+                                               .arg(names[g], names[best]).arg(d[0]).arg(d[1]).arg(d[2])));
+        }
+        ctl.setGravity(PlayerController::Gravity::Fit);
+        ctl.togglePlay();
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.isPlaying(), 10000);
 
         // A hidden window pauses the movie; shown again, it plays on.
         window->hide();

@@ -154,6 +154,70 @@ private slots:
         ctl->stop();
     }
 
+    // The sample movie has a full and a forced English subtitle track. The
+    // desktop player keeps the full one only; libVLC lists both, apart. The
+    // names follow the interface's language (Spanish here).
+    void forcedSubtitleTrack_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QStringList>("subs");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple) << QStringList{QStringLiteral("Inglés")};
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc) << QStringList{QStringLiteral("Inglés"), QStringLiteral("Inglés 2")};
+    }
+    void forcedSubtitleTrack()
+    {
+        QFETCH(QStringList, subs);
+        auto ctl = play(item(QStringLiteral("/movie/%1/%2/1000001.mkv"), false, QStringLiteral("movies:1000001")));
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->subs(), subs, 10000);
+        ctl->stop();
+    }
+
+    // A WebVTT rendition of an HLS movie does not reach the desktop player:
+    // the offer to continue in libVLC appears, and there it is listed. A
+    // movie whose subtitles the desktop player shows gets no offer.
+    void subtitleRenditionOffersLibVlc()
+    {
+        PlayerController hls(*m_fx->services, item(QStringLiteral("/movie/%1/%2/1000001.m3u8"), false,
+                                                   QStringLiteral("movies:1000001")), PlayerEngine::Apple);
+        QTRY_COMPARE_WITH_TIMEOUT(hls.state(), PlayerController::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hls.moreInVLC(), 5000);
+        QVERIFY(hls.subs().isEmpty());
+        m_fx->server.http().clearRequests();
+        hls.setEngine(PlayerEngine::Vlc);
+        QTRY_COMPARE_WITH_TIMEOUT(hls.subs().size(), 1, 10000);
+        // libVLC's stop waits for its downloads, which this thread serves:
+        // stop once the whole short movie has been fetched.
+        const QString base = QStringLiteral("/movie/%1/%2/").arg(RealFixture::user(), RealFixture::password());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->server.http().requests(base + QStringLiteral("v004.ts")).isEmpty()
+                                     && !m_fx->server.http().requests(base + QStringLiteral("eng.vtt")).isEmpty(),
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(hls.clock()->time() > 3, 10000);
+        hls.stop();
+
+        PlayerController mp4(*m_fx->services, item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false,
+                                                   QStringLiteral("movies:1000001")), PlayerEngine::Apple);
+        QTRY_COMPARE_WITH_TIMEOUT(mp4.subs(), QStringList{QStringLiteral("Inglés")}, 10000);
+        QVERIFY(!mp4.moreInVLC());
+        mp4.stop();
+    }
+
+    // libVLC cannot resize its subtitles while it plays: a new size waits
+    // for a new player, which the player screen makes when the panel closes.
+    void subtitleSizeOnLibVlc()
+    {
+        PlayerController ctl(*m_fx->services, item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false,
+                                                   QStringLiteral("movies:1000001")), PlayerEngine::Vlc);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, 10000);
+        ctl.setSubSize(3);
+        QVERIFY(ctl.styleRebuildPending());
+        ctl.setStyleRebuildPending(false);
+        ctl.rebuildVLC();
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, 10000);
+        QVERIFY(!ctl.styleRebuildPending());
+        ctl.stop();
+    }
+
     void platformCueIsPlainText()
     {
         PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));

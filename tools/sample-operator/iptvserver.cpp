@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -263,6 +264,26 @@ qint64 idOf(const QByteArray &text)
 
 } // namespace
 
+// A movie asked for as HLS: a short stream with a WebVTT subtitle rendition.
+// Its master playlist stands for every movie; the playlists it names, the
+// cues and the segments are found relative to it.
+HttpResponse IptvServer::hlsMovieFile(const QByteArray &file, bool isMovie)
+{
+    static const QRegularExpression part(QStringLiteral("^(video\\.m3u8|subs\\.m3u8|eng\\.vtt|v\\d{3}\\.ts)$"));
+    QString name;
+    if (isMovie && file.endsWith(".m3u8"))
+        name = QStringLiteral("master.m3u8");
+    else if (part.match(QString::fromLatin1(file)).hasMatch())
+        name = QString::fromLatin1(file);
+    const QByteArray data = name.isEmpty() ? QByteArray() : m_media.file(QStringLiteral("hls-vtt/") + name);
+    if (data.isNull())
+        return HttpResponse::notFound();
+    const QByteArray type = name.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl"
+                            : name.endsWith(QLatin1String(".vtt")) ? "text/vtt"
+                                                                   : "video/mp2t";
+    return {200, type, data};
+}
+
 HttpResponse IptvServer::handleStream(const HttpRequest &req)
 {
     // Split the raw path first: a password may hold an encoded "/".
@@ -326,6 +347,8 @@ HttpResponse IptvServer::handleStream(const HttpRequest &req)
     }
     if (parts.size() != 5)
         return HttpResponse::notFound();
+    if (kind == "movie" && (ext == "m3u8" || !c.hasMovie(id)))
+        return hlsMovieFile(file, c.hasMovie(id));
     QString name;
     if (kind == "movie" && c.hasMovie(id))
         name = ext == "mkv" ? QStringLiteral("vod.mkv") : QStringLiteral("vod.mp4");

@@ -87,6 +87,8 @@ public:
     //   /live/<u>/<p>/<id>/<seq>.ts  its segments
     //   /live/<u>/<p>/<id>.ts     the live clip, sent at its own rate
     //   /movie/<u>/<p>/<id>.<ext>, /series/<u>/<p>/<episode id>.<ext>  files with byte ranges
+    //   /movie/<u>/<p>/<id>.m3u8  a short HLS movie with a WebVTT subtitle rendition
+    //                             (its playlists, cues and segments beside it)
     // from the media folder made by scripts/make-media (404 without one).
     // Path faults of http() apply to them as to any path.
     void setMediaDir(const QString &dir) { m_media.setDir(dir); }
@@ -101,6 +103,7 @@ public:
 private:
     HttpResponse handle(const HttpRequest &req);
     HttpResponse handleStream(const HttpRequest &req);
+    HttpResponse hlsMovieFile(const QByteArray &file, bool isMovie);
     void onRequest(const QString &path);
     const IptvAccount *find(const QString &user, const QString &password) const;
     bool usable(const IptvAccount &a) const;

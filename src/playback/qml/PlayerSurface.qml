@@ -17,8 +17,9 @@ Rectangle {
     VideoOutput {
         id: video
         anchors.fill: parent
-        // The GStreamer picture follows the aspect choice here; libVLC applies it itself.
-        fillMode: root.ctl && !root.ctl.usingVLC ? root.fillFor(root.ctl.gravityIndex) : VideoOutput.PreserveAspectFit
+        // The aspect choice is applied here for both engines: libVLC hands over
+        // its pictures uncropped and unstretched, whatever its own settings say.
+        fillMode: root.ctl ? root.fillFor(root.ctl.gravityIndex) : VideoOutput.PreserveAspectFit
     }
 
     function fillFor(index) {
