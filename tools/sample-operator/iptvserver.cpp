@@ -325,7 +325,9 @@ HttpResponse IptvServer::handleStream(const HttpRequest &req)
     if (parts.size() != 5)
         return HttpResponse::notFound();
     QString name;
-    if (kind == "movie" && c.hasMovie(id))
+    if (kind == "movie" && id == IptvCatalog::hdMovieId() && c.hasMovie(id))
+        name = QStringLiteral("movie1080.mp4");
+    else if (kind == "movie" && c.hasMovie(id))
         name = ext == "mkv" ? QStringLiteral("vod.mkv") : QStringLiteral("vod.mp4");
     else if (kind == "series" && id >= 5'000'000 && c.hasSeries((id - 5'000'000) / 64))
         name = QStringLiteral("episode.mp4");
