@@ -47,7 +47,11 @@ public:
         QByteArray userAgent;
         // The interface language code ("en" or "es"): track names follow it.
         std::function<QString()> languageCode;
+        // How long one load may take to start playing: a load that has
+        // neither played nor failed by then counts as failed.
+        qint64 loadBoundMs = DefaultLoadBoundMs;
     };
+    static constexpr qint64 DefaultLoadBoundMs = 12000;
 
     explicit PlaybackServices(Deps deps, QObject *parent = nullptr);
 
@@ -59,6 +63,7 @@ public:
     VolumeStore *volume() const { return m_deps.volume; }
     const EngineFactory &engines() const { return m_deps.engines; }
     QByteArray userAgent() const { return m_deps.userAgent; }
+    qint64 loadBoundMs() const { return m_deps.loadBoundMs; }
     // Track names in English when the interface is English, in Spanish otherwise.
     bool english() const;
 
