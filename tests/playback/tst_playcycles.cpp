@@ -21,6 +21,7 @@ class TestPlayCycles : public QObject
 {
     Q_OBJECT
     std::unique_ptr<RealFixture> m_fx;
+    std::unique_ptr<OperatorThread> m_op; // stopping libVLC may wait on a download
 
     // Opens the player, waits for its first picture, closes it.
     bool cycle(const PlayItem &item, PlayerEngine engine)
@@ -41,7 +42,8 @@ private slots:
     void initTestCase()
     {
         m_fx = std::make_unique<RealFixture>();
-        QVERIFY(m_fx->listening);
+        m_op = std::make_unique<OperatorThread>();
+        QVERIFY(m_op->listening());
     }
 
     void noGrowth_data()
@@ -61,7 +63,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, live);
         PlayItem item;
-        item.url = m_fx->url(path);
+        item.url = m_op->url(path);
         item.isLive = live;
         item.key = live ? QStringLiteral("live:1") : QStringLiteral("movies:1");
         item.title = QStringLiteral("Test");

@@ -43,18 +43,15 @@ class TestRealReconnect : public QObject
         return i;
     }
 
-    // Plays until the position passes `secs`; a movie comes at about twice
-    // its rate, so the server going away cuts it in the middle.
-    std::unique_ptr<PlayerController> playPast(bool live, PlayerEngine engine, double secs)
+    // Starts playing; a movie comes at about twice its rate, so the server
+    // going away cuts it in the middle.
+    std::unique_ptr<PlayerController> start(bool live, PlayerEngine engine)
     {
         if (!live) {
             const QString path = QString::fromLatin1(MoviePath).arg(RealFixture::user(), RealFixture::password());
             m_op->call([path](IptvServer &s) { s.http().setFault(path, HttpFault{.paceBytes = 13'000, .paceMs = 100}); });
         }
-        auto ctl = std::make_unique<PlayerController>(*m_fx->services, item(live), engine);
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, PlayMs); }();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > secs, PlayMs); }();
-        return ctl;
+        return std::make_unique<PlayerController>(*m_fx->services, item(live), engine);
     }
 
     static void cases()
@@ -90,7 +87,8 @@ private slots:
     {
         QFETCH(int, engine);
         QFETCH(bool, live);
-        auto ctl = playPast(live, PlayerEngine(engine), 8);
+        auto ctl = start(live, PlayerEngine(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 8, PlayMs);
         QList<int> attempts;
         connect(ctl.get(), &PlayerController::stateChanged, this, [&] {
             if (ctl->state() == PlayerController::State::Retrying && !attempts.contains(ctl->retryAttempt()))
@@ -114,7 +112,8 @@ private slots:
     {
         QFETCH(int, engine);
         QFETCH(bool, live);
-        auto ctl = playPast(live, PlayerEngine(engine), 8);
+        auto ctl = start(live, PlayerEngine(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 8, PlayMs);
         bool failed = false;
         connect(ctl.get(), &PlayerController::stateChanged, this,
                 [&] { failed = failed || ctl->state() == PlayerController::State::Failed; });
