@@ -25,6 +25,8 @@ struct EngineFactory
 
     // The GStreamer and libVLC engines.
     static EngineFactory system();
+    // Starts their one-time set-up in the background (once per process).
+    static void prepareSystem();
 };
 
 // What every player controller works with, built once by the composition root.
