@@ -22,7 +22,7 @@ Item {
     readonly property var ctl: vm ? vm.ctl : null
 
     Component.onCompleted: {
-        vm = viewModels.makePlayer(item, engine)
+        vm = viewModels.makePlayer(item, engine, root)
         vm.closeRequested.connect(root.close)
         vm.start()
     }
