@@ -18,8 +18,13 @@
 //
 // The engines against bare GStreamer and libVLC (engine_bench.cpp), apart:
 //   xvfb-run -a taskset -c 2,3 bench_playback --engines [runs] [first|cpu|memory]
+// The player opened and closed many times, and the first play of a new
+// profile (playcycles.cpp):
+//   xvfb-run -a bench_playback --cycles [n]
+//   xvfb-run -a bench_playback --first-play
 #include "engine_bench.h"
 #include "fakeengines.h"
+#include "playcycles.h"
 #include "library.h"
 #include "playbackclock.h"
 #include "playbackservices.h"
@@ -144,6 +149,18 @@ BENCHMARK_CAPTURE(BM_Controller, vlc_saving, true, true)->Name("TimeReports/Cont
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--cycles") {
+        QCoreApplication app(argc, argv);
+        return runPlayCycles(QStringLiteral(LUMORA_MEDIA_DIR), argc > 2 ? qBound(6, QByteArray(argv[2]).toInt(), 500) : 50);
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--first-play") {
+        QCoreApplication app(argc, argv);
+        return runFirstPlay(QCoreApplication::applicationFilePath(), QStringLiteral(LUMORA_MEDIA_DIR));
+    }
+    if (argc > 3 && QByteArray(argv[1]) == "--first-play-child") {
+        QCoreApplication app(argc, argv);
+        return runFirstPlayChild(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "1");
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--engines") {
         QCoreApplication app(argc, argv);
         const int runs = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 100) : 10;

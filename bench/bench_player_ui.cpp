@@ -45,7 +45,7 @@ Window {
     width: 1280; height: 800; visible: true; color: "black"
     property var ctl: null
     VideoOutput { id: out; anchors.fill: parent }
-    Component.onCompleted: { ctl = viewModels.makeInlineController(playItem); ctl.setVideoSink(out.videoSink) }
+    Component.onCompleted: { ctl = viewModels.makeInlineController(playItem, null); ctl.setVideoSink(out.videoSink) }
     Component.onDestruction: if (ctl) ctl.stop()
 }
 )";

@@ -256,7 +256,9 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     clear();
     const LoadToken token = ++m_nextToken;
     m_token = token;
-    if (!m_playbin) {
+    // Streams come over http and https only (playbin would open file: as well).
+    const QString scheme = request.url.scheme().toLower();
+    if (!m_playbin || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         QTimer::singleShot(0, this, [this, token] {
             if (m_token == token)
                 emit statusChanged(token, Status::Failed);

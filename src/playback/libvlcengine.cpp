@@ -13,7 +13,25 @@ namespace {
 constexpr int kAudioRate = 48000;
 constexpr int kAudioChannels = 2;
 
-void silentLog(void *, int, const libvlc_log_t *, const char *, va_list) {}
+bool isWebAddress(const char *url)
+{
+    return url && (qstrnicmp(url, "http://", 7) == 0 || qstrnicmp(url, "https://", 8) == 0);
+}
+
+// libVLC's log stays silent (it names stream addresses). It is also the one
+// place that tells which address libVLC is about to open: libVLC follows any
+// redirect, to file: too, and a stream must stay on http and https.
+void watchLog(void *engine, int, const libvlc_log_t *, const char *fmt, va_list args)
+{
+    if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
+        return;
+    va_list copy;
+    va_copy(copy, args);
+    const char *url = va_arg(copy, const char *);
+    va_end(copy);
+    if (!isWebAddress(url))
+        static_cast<LibVlcEngine *>(engine)->refuseAddress();
+}
 
 unsigned videoSetup(void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines)
 {
@@ -125,7 +143,7 @@ LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap au
     m_instance = libvlc_new(int(argv.size()), argv.data());
     if (!m_instance)
         return;
-    libvlc_log_set(m_instance, silentLog, nullptr);
+    libvlc_log_set(m_instance, watchLog, this);
     m_player = libvlc_media_player_new(m_instance);
     if (!m_player)
         return;
@@ -158,7 +176,10 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     m_subsOff = false;
     m_visibleWidth = 0;
     m_visibleHeight = 0;
-    if (!m_player) {
+    if (!m_player || !isWebAddress(url.toEncoded().constData())) {
+        if (m_player)
+            libvlc_media_player_stop(m_player);
+        m_refused = true;
         m_token = token;
         QMetaObject::invokeMethod(this, [this, token] { emit stateChanged(token); }, Qt::QueuedConnection);
         return token;
@@ -181,6 +202,7 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
         libvlc_media_add_option(media, o.constData());
     libvlc_media_player_set_media(m_player, media);
     libvlc_media_release(media);
+    m_refused = false; // the media that went has been stopped
     // Events of the media that went carry the old token; from here on, the new one.
     m_token = token;
     m_frames.clear();
@@ -209,7 +231,7 @@ void LibVlcEngine::stop()
 
 VlcEngine::State LibVlcEngine::state() const
 {
-    if (!m_player)
+    if (!m_player || m_refused)
         return State::Error;
     switch (libvlc_media_player_get_state(m_player)) {
     case libvlc_Opening: return State::Opening;
@@ -430,8 +452,20 @@ void *LibVlcEngine::lockVideo(void **planes)
     return nullptr;
 }
 
+void LibVlcEngine::refuseAddress()
+{
+    // On the thread that opens the address: nothing of it is shown, and the
+    // main thread reports the load as failed.
+    if (m_refused.exchange(true))
+        return;
+    const LoadToken token = m_token.load();
+    QMetaObject::invokeMethod(this, [this, token] { emit stateChanged(token); }, Qt::QueuedConnection);
+}
+
 void LibVlcEngine::displayVideo()
 {
+    if (m_refused)
+        return;
     // Only the visible part of the padded picture goes on.
     int w = m_visibleWidth, h = m_visibleHeight;
     if (w <= 0 || h <= 0 || w > m_width || h > m_height) {

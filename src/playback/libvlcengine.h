@@ -67,6 +67,10 @@ public:
     // Frames handed to the video sink so far (benchmarks).
     quint64 framesDelivered() const { return m_frames.delivered(); }
 
+    // libVLC is opening an address that is not http or https (a redirect to
+    // file:, say): the load fails and shows nothing. Any thread.
+    void refuseAddress();
+
     // libVLC's video callbacks, on its video output thread.
     unsigned setupVideo(char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines);
     void *lockVideo(void **planes);
@@ -85,6 +89,7 @@ private:
     AudioTap m_audioTap;
     Chroma m_chroma;
     std::atomic<LoadToken> m_token{0};
+    std::atomic<bool> m_refused{false};   // the current load left http and https
     LoadToken m_nextToken = 0;
     // The tracks chosen by hand, by name: HLS gives its tracks new ids when
     // the audio changes, so a choice is found again by its name.

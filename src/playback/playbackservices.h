@@ -25,6 +25,8 @@ struct EngineFactory
 
     // The GStreamer and libVLC engines.
     static EngineFactory system();
+    // Starts their one-time set-up in the background (once per process).
+    static void prepareSystem();
 };
 
 // What every player controller works with, built once by the composition root.
@@ -47,7 +49,11 @@ public:
         QByteArray userAgent;
         // The interface language code ("en" or "es"): track names follow it.
         std::function<QString()> languageCode;
+        // How long one load may take to start playing: a load that has
+        // neither played nor failed by then counts as failed.
+        qint64 loadBoundMs = DefaultLoadBoundMs;
     };
+    static constexpr qint64 DefaultLoadBoundMs = 12000;
 
     explicit PlaybackServices(Deps deps, QObject *parent = nullptr);
 
@@ -59,6 +65,7 @@ public:
     VolumeStore *volume() const { return m_deps.volume; }
     const EngineFactory &engines() const { return m_deps.engines; }
     QByteArray userAgent() const { return m_deps.userAgent; }
+    qint64 loadBoundMs() const { return m_deps.loadBoundMs; }
     // Track names in English when the interface is English, in Spanish otherwise.
     bool english() const;
 

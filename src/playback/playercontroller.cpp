@@ -15,6 +15,8 @@ constexpr qint64 SaveEveryMs = 5000;
 constexpr qint64 StallAfterSeekMs = 4000;
 // An end reported this far before a known length is a broken stream, not the end.
 constexpr double EarlyEndSecs = 10;
+// Two early ends this close are the same end.
+constexpr double SameEndSecs = 3;
 
 double finiteOr0(double v)
 {
@@ -124,6 +126,8 @@ void PlayerController::wireVlc()
 
 void PlayerController::setState(State s, int attempt)
 {
+    if (s == State::Playing || s == State::Failed)
+        disarmLoadBound();
     if (m_state == s && m_stateAttempt == attempt)
         return;
     m_state = s;
@@ -223,6 +227,52 @@ void PlayerController::load()
         loadVLC();
     else
         loadApple();
+    armLoadBound();
+}
+
+// An engine may neither play nor fail a stream that has gone (libVLC keeps
+// reconnecting by itself, a source retries): past the bound, the load has failed.
+void PlayerController::armLoadBound()
+{
+    disarmLoadBound();
+    const quint64 serial = m_loadSerial;
+    m_loadBoundTask = m_scheduler->after(m_services.loadBoundMs(), this, [this, serial] {
+        m_loadBoundTask = 0;
+        if (serial != m_loadSerial || m_stopped || m_state == State::Playing || m_state == State::Failed)
+            return;
+        // The engine is silenced first, so a late answer of the abandoned
+        // load does not count.
+        if (m_usingVLC)
+            stopVlc();
+        else
+            releasePlatform();
+        loadFailed();
+    });
+}
+
+void PlayerController::disarmLoadBound()
+{
+    if (m_loadBoundTask)
+        m_scheduler->cancel(m_loadBoundTask);
+    m_loadBoundTask = 0;
+}
+
+// The active engine could not open the current address (it reported an
+// error, or the load's bound passed): the alternate address, the switch to
+// libVLC or a reconnect.
+void PlayerController::loadFailed()
+{
+    if (m_usingVLC) {
+        if (m_item.isLive && !m_usingAlt && m_item.altURL) {
+            m_usingAlt = true;
+            load();
+        } else {
+            ++m_cuts;
+            lost();
+        }
+        return;
+    }
+    onPlatformStatus(0, PlatformEngine::Status::Failed);
 }
 
 void PlayerController::loadApple()
@@ -277,6 +327,7 @@ void PlayerController::lost()
 {
     if (m_state == State::Failed || m_stopped)
         return;
+    disarmLoadBound();
     if (m_retries > 4) {
         setState(State::Failed);
         return;
@@ -303,11 +354,19 @@ void PlayerController::ended()
         return;
     }
     const double d = m_clock.duration();
-    if (d > 0 && m_clock.time() < d - EarlyEndSecs) {
+    const double t = m_clock.time();
+    if (d > 0 && t < d - EarlyEndSecs) {
         // A download cut short reports an end too: reconnect where it stopped.
-        lost();
-        return;
+        // The same end again after a reconnect is where the file really ends
+        // (its stated length is too long).
+        const bool again = m_earlyEndAt && std::abs(t - *m_earlyEndAt) <= SameEndSecs;
+        if (!again) {
+            m_earlyEndAt = t;
+            lost();
+            return;
+        }
     }
+    m_earlyEndAt.reset();
     saveProgress(m_clock.time(), true);
     if (m_item.next) {
         if (std::optional<PlayItem> next = m_item.next())
@@ -460,13 +519,7 @@ void PlayerController::vlcStateChanged()
             ended();
         break;
     case VlcEngine::State::Error:
-        if (m_item.isLive && !m_usingAlt && m_item.altURL) {
-            m_usingAlt = true;
-            load();
-        } else {
-            ++m_cuts;
-            lost();
-        }
+        loadFailed();
         break;
     case VlcEngine::State::Playing:
         markStarted();
@@ -600,6 +653,7 @@ void PlayerController::play(const PlayItem &item)
     emit itemChanged();
     m_retries = 0;
     m_usingAlt = false;
+    m_earlyEndAt.reset();
     m_clock.setTime(0);
     m_clock.setDuration(0);
     m_cuts = 0;
@@ -632,6 +686,7 @@ void PlayerController::stop()
     sendFinalBeat();
     m_scheduler->cancel(m_sleepTask);
     m_sleepTask = 0;
+    disarmLoadBound();
     releasePlatform();
     stopVlc();
 }

@@ -180,6 +180,9 @@ private:
     void loadVLC();
     void lost();
     void ended();
+    void loadFailed();
+    void armLoadBound();
+    void disarmLoadBound();
     void switchToVLC();
     void releasePlatform();
     void stopVlc();
@@ -258,6 +261,7 @@ private:
     bool m_didSeek = false;
     std::optional<qint64> m_lastSaveMs;   // none: the distant past
     bool m_savedFinished = false;         // the current item was saved as finished
+    std::optional<double> m_earlyEndAt;   // where the last early end of the item came
     qint64 m_seekAtMs = std::numeric_limits<qint64>::min() / 2;
     bool m_stopped = false;
     int m_cuts = 0;
@@ -286,4 +290,5 @@ private:
     Scheduler::Handle m_beatTask = 0;
     quint64 m_beatGeneration = 0;         // a beat loop of another generation ends
     Scheduler::Handle m_sleepTask = 0;
+    Scheduler::Handle m_loadBoundTask = 0;
 };

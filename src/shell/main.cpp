@@ -1,6 +1,7 @@
 #include "approot.h"
 #include "fonts.h"
 #include "frontwindow.h"
+#include "playbackservices.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
 #include "storage.h"
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    // While the intro plays: the first player then opens without the engines' set-up.
+    EngineFactory::prepareSystem();
     QObject::connect(&instance, &SingleInstance::wakeRequested, &engine, [&engine] {
         for (QObject *o : engine.rootObjects())
             bringToFront(qobject_cast<QWindow *>(o));

@@ -154,13 +154,14 @@ QObject *ViewModels::makeLiveList(QObject *sectionModel)
     return toQml(new LiveListModel({model, &m_root.app(), &m_root.xtream(), &m_root.library(), &m_root.lang()}));
 }
 
-QObject *ViewModels::makePlayer(const QVariant &item, int engine)
+QObject *ViewModels::makePlayer(const QVariant &item, int engine, QObject *owner)
 {
-    return toQml(new PlayerViewModel(m_root.playback(), m_root.app(), m_root.xtream(), m_root.lang(),
-                                     item.value<PlayItem>(), engineFromRaw(engine)));
+    return ownedBy(new PlayerViewModel(m_root.playback(), m_root.app(), m_root.xtream(), m_root.lang(),
+                                       item.value<PlayItem>(), engineFromRaw(engine)),
+                   owner);
 }
 
-QObject *ViewModels::makeInlineController(const QVariant &item)
+QObject *ViewModels::makeInlineController(const QVariant &item, QObject *owner)
 {
-    return toQml(new PlayerController(m_root.playback(), item.value<PlayItem>(), PlayerEngine::Auto));
+    return ownedBy(new PlayerController(m_root.playback(), item.value<PlayItem>(), PlayerEngine::Auto), owner);
 }

@@ -57,11 +57,13 @@ public:
     Q_INVOKABLE QObject *makeWhatsAppLinks();
 
     // The full-window player for a PlayItem on an engine (its integer
-    // preference value); it makes the player's controller.
-    Q_INVOKABLE QObject *makePlayer(const QVariant &item, int engine);
+    // preference value); it makes the player's controller. Both players go
+    // with their `owner` (the view): each holds two engines, which must not
+    // wait for the script engine's garbage collection to be released.
+    Q_INVOKABLE QObject *makePlayer(const QVariant &item, int engine, QObject *owner);
     // The controller of a live preview, on the automatic engine. Its owner
     // stops it when the preview goes away.
-    Q_INVOKABLE QObject *makeInlineController(const QVariant &item);
+    Q_INVOKABLE QObject *makeInlineController(const QVariant &item, QObject *owner);
 
     // The prepared indexes every section model shares, built as catalogs load.
     SectionIndexCache &sectionIndexes() { return m_sectionIndexes; }

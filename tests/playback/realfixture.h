@@ -12,7 +12,9 @@
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -60,7 +62,7 @@ struct RealFixture
     static QString user() { return QStringLiteral("fixture"); }
     static QString password() { return QStringLiteral("fixturepw"); }
 
-    explicit RealFixture(AudioTap tap = {})
+    explicit RealFixture(AudioTap tap = {}, qint64 loadBoundMs = PlaybackServices::DefaultLoadBoundMs)
         : prefs(dir.filePath(QStringLiteral("prefs.ini")))
         , library(&prefs)
         , volume(&prefs, [] { return QStringLiteral("Silencio"); })
@@ -76,7 +78,7 @@ struct RealFixture
         };
         services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
             &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, f, Agent,
-            [] { return QStringLiteral("es"); }});
+            [] { return QStringLiteral("es"); }, loadBoundMs});
     }
 
     // A stream of the test account: "%1" and "%2" in `path` are its name and password.
@@ -95,4 +97,56 @@ struct RealFixture
     Library library;
     VolumeStore volume;
     std::unique_ptr<PlaybackServices> services;
+};
+
+// The operator's server on a thread of its own, as a remote server serves: a
+// player that waits on it (libVLC stopping while a download is under way) does
+// not hold it up. Tests reach it only through call(), which runs on its thread.
+class OperatorThread
+{
+public:
+    OperatorThread()
+    {
+        m_thread.start();
+        m_home.moveToThread(&m_thread);
+        call([this](IptvServer &) {});
+    }
+    ~OperatorThread()
+    {
+        QMetaObject::invokeMethod(&m_home, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    // Runs `fn` with the server on the server's thread and waits for it.
+    void call(const std::function<void(IptvServer &)> &fn)
+    {
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this, &fn] {
+                if (!m_server) {
+                    m_server = std::make_unique<IptvServer>(QStringLiteral("s1"), QStringLiteral("Test"));
+                    m_server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
+                    m_server->addAccount({RealFixture::user(), RealFixture::password()});
+                    m_listening = m_server->listen();
+                    m_base = m_server->baseUrl();
+                }
+                fn(*m_server);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    bool listening() const { return m_listening; }
+    // A stream of the test account: "%1" and "%2" in `path` are its name and password.
+    QUrl url(const QString &path) const
+    {
+        return QUrl(m_base + path.arg(RealFixture::user(), RealFixture::password()));
+    }
+    QString baseUrl() const { return m_base; }
+
+private:
+    QThread m_thread;
+    QObject m_home;
+    std::unique_ptr<IptvServer> m_server;
+    bool m_listening = false;
+    QString m_base;
 };

@@ -203,7 +203,7 @@ private slots:
         o.userAgent = kAgent;
         engine.open(url("/movie/%1/%2/1000001.mp4"), o);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
-        QVERIFY(added);
+        QTRY_VERIFY_WITH_TIMEOUT(added, 5000); // its event may still be on its way
         QList<VlcTrack> tracks;
         for (const VlcTrack &t : engine.audioTracks())
             if (t.id >= 0)

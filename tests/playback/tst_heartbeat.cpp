@@ -146,9 +146,10 @@ private slots:
         f->platform().sendFailed();
         f->platform().sendFailed();
         QCOMPARE(c->state(), PlayerController::State::Retrying);
-        f->scheduler.advanceSecs(120);
+        f->scheduler.advanceSecs(120); // the reloads get no answer: failed in the end
         QTest::qWait(300);
         QCOMPARE(beats().size(), 1);
+        c->retry();
         f->platform().sendReady();
         advance(120, 2);
         QCOMPARE(beats().last().second.toObject().value("cuts").toInt(), 1);

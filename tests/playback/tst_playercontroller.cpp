@@ -28,20 +28,30 @@ class TestPlayerController : public QObject
 
 private slots:
     // A stream that keeps breaking: five reconnects 2 s apart, then failed;
-    // further losses change nothing and the retry button starts over.
+    // further losses change nothing and the retry button starts over. A load
+    // that neither plays nor fails within its bound has failed too.
     void retriesThenFails_data()
     {
         QTest::addColumn<int>("engine");
-        QTest::newRow("platform") << int(PlayerEngine::Apple);
-        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("platform") << int(PlayerEngine::Apple) << false;
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc) << false;
+        QTest::newRow("platform, no answer") << int(PlayerEngine::Apple) << true;
+        QTest::newRow("libVLC, no answer") << int(PlayerEngine::Vlc) << true;
     }
     void retriesThenFails()
     {
         QFETCH(int, engine);
+        QFETCH(bool, silent);
         PlaybackFixture f;
         auto c = f.make(PlaybackFixture::live(), PlayerEngine(engine));
         auto breakOnce = [&] {
-            if (c->usingVLC())
+            if (silent) {
+                const QString before = stateOf(*c);
+                f.scheduler.advanceMs(f.services->loadBoundMs() - 1);
+                QCOMPARE(stateOf(*c), before);
+                f.scheduler.advanceMs(1);
+            } else if (c->usingVLC())
                 f.vlc().sendState(VlcEngine::State::Error);
             else
                 f.platform().sendFailed();
@@ -382,6 +392,29 @@ private slots:
         QCOMPARE(f.library.positions().value("movies:7"), 600.0);
         f.scheduler.advanceSecs(2);
         QCOMPARE(f.vlc().opens.last().startTime.value_or(-1), 600.0);
+    }
+
+    // The same early end after the reconnect is the file's real end (its
+    // stated length is too long): finished, and the next episode plays.
+    void earlyEndTwiceFinishes()
+    {
+        PlaybackFixture f;
+        PlayItem next = PlaybackFixture::movie();
+        next.key = QStringLiteral("series:8");
+        PlayItem item = PlaybackFixture::movie();
+        item.key = QStringLiteral("series:7");
+        item.next = [next] { return std::optional<PlayItem>(next); };
+        auto c = f.make(item, PlayerEngine::Vlc);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(600'000, 1'500'000);
+        f.vlc().sendState(VlcEngine::State::Ended);
+        f.scheduler.advanceSecs(2);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(601'500, 1'500'000);
+        f.vlc().sendState(VlcEngine::State::Ended);
+        QCOMPARE(c->item().id, next.id);
+        QVERIFY(!f.library.progress().contains(QStringLiteral("series:7"))); // finished clears it
+        QCOMPARE(c->retries(), 0);
     }
 
     // A stop or end while loading or retrying is not an end.

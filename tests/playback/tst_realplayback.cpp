@@ -67,16 +67,21 @@ private slots:
         QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("live");
+        QTest::addColumn<QSize>("size");
+        const QSize sd(640, 360);
+        const QString hd = QStringLiteral("/movie/%1/%2/") + QString::number(IptvCatalog::hdMovieId()) + ".mp4";
         for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
-            QTest::addRow("%s live HLS", name) << int(e) << "/live/%1/%2/1.m3u8" << true;
-            QTest::addRow("%s live TS", name) << int(e) << "/live/%1/%2/1.ts" << true;
-            QTest::addRow("%s MP4", name) << int(e) << "/movie/%1/%2/1000001.mp4" << false;
+            QTest::addRow("%s live HLS", name) << int(e) << "/live/%1/%2/1.m3u8" << true << sd;
+            QTest::addRow("%s live TS", name) << int(e) << "/live/%1/%2/1.ts" << true << sd;
+            QTest::addRow("%s MP4", name) << int(e) << "/movie/%1/%2/1000001.mp4" << false << sd;
+            QTest::addRow("%s 1080p movie", name) << int(e) << hd << false << QSize(1920, 1080);
         }
     }
     void streamsPlay()
     {
         QFETCH(QString, path);
         QFETCH(bool, live);
+        QFETCH(QSize, size);
         QVideoSink sink;
         QVideoFrame frame;
         connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frame = f; });
@@ -84,7 +89,7 @@ private slots:
         ctl->setVideoSink(&sink);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(frame.isValid(), 5000);
-        QCOMPARE(frame.size(), QSize(640, 360));
+        QCOMPARE(frame.size(), size);
         ctl->stop();
         // The operator refuses any other agent: every request carried ours.
         for (const HttpRequest &r : m_fx->server.http().requests())
@@ -216,6 +221,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, 10000);
         QVERIFY(!ctl.styleRebuildPending());
         ctl.stop();
+    }
+
+    // A hostile server sends the player to a local file, at once or after a
+    // hop: the stream stays on http and https, so nothing of the file plays.
+    void redirectToFileIsRefused_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("path");
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+            QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4";
+            QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4";
+        }
+    }
+    void redirectToFileIsRefused()
+    {
+        QFETCH(QString, path);
+        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
+        auto redirect = [](const QByteArray &to) {
+            return [to](const HttpRequest &) {
+                HttpResponse r{302, "text/plain", {}};
+                r.headers.append({"Location", to});
+                return r;
+            };
+        };
+        m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
+        m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
+                                  redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&] { ++frames; });
+        bool played = false;
+        auto ctl = play(item(path, false, QStringLiteral("movies:1000001")));
+        connect(ctl.get(), &PlayerController::stateChanged, this,
+                [&] { played = played || ctl->state() == PlayerController::State::Playing; });
+        ctl->setVideoSink(&sink);
+        // The load fails: the player goes on to its first reconnect.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
+        QVERIFY(!played);
+        QCOMPARE(frames, 0);
+        QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/file.mp4")).size() >= 1);
+        ctl->stop();
     }
 
     void platformCueIsPlainText()

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -208,8 +209,14 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, button.center().toPoint());
         QTRY_VERIFY(m_f->app.speedTest());
         m_f->app.setSpeedTest(false);
+        // A closed player goes at once with its controller and engines (no
+        // waiting for the script engine to collect it).
+        const QPointer<PlayerViewModel> closed = vm();
+        const QPointer<PlayerController> closedCtl = vm()->ctl();
         vm()->exit();
         QTRY_VERIFY(!vm());
+        QTRY_VERIFY(!closed);
+        QVERIFY(!closedCtl);
     }
 
     void anotherPreviewStopsTheOldOne()
@@ -230,12 +237,22 @@ private slots:
             m_window->setProperty("previewItem", item ? QVariant::fromValue(*item) : QVariant());
             m_window->setProperty("previewId", int(id));
         };
+        const auto previewController = [this]() -> QObject * {
+            for (QQuickItem *i : m_window->contentItem()->childItems())
+                if (QObject *ctl = i->property("ctl").value<QObject *>())
+                    return ctl;
+            return nullptr;
+        };
         show(PlayItems::live(c, one, {one, two}, QString()), one.id);
         QTest::qWait(500);
         const int before = finalBeats();
-        // Another channel: a new preview, and the old one's controller stops.
+        const QPointer<QObject> first = previewController();
+        QVERIFY(first);
+        // Another channel: a new preview, and the old one's controller stops
+        // and goes.
         show(PlayItems::live(c, two, {one, two}, QString()), two.id);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 1, 10000);
+        QTRY_VERIFY(!first);
         // No preview: the last one stops too.
         show(std::nullopt, 0);
         QTRY_COMPARE_WITH_TIMEOUT(finalBeats(), before + 2, 10000);

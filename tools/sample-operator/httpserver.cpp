@@ -75,6 +75,24 @@ QString HttpServer::baseUrl() const
 
 void HttpServer::close() { m_server.close(); }
 
+void HttpServer::goDown()
+{
+    if (m_server.isListening())
+        m_downPort = m_server.serverPort();
+    m_server.close();
+    for (QTcpSocket *s : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        m_buffers.remove(s);
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+}
+
+bool HttpServer::comeBack()
+{
+    return m_server.isListening() || (m_downPort != 0 && listen(m_downPort));
+}
+
 void HttpServer::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
 
 void HttpServer::setFault(const QString &path, const HttpFault &fault) { m_faults.insert(path, fault); }

@@ -79,6 +79,11 @@ public:
     quint16 port() const;
     QString baseUrl() const; // http://127.0.0.1:<port>
     void close();
+    // Goes away as a server that was shut down does: stops listening and drops
+    // every open connection (streams in flight are cut). Tests of losses use it.
+    void goDown();
+    // Listens again on the port it had before goDown().
+    bool comeBack();
 
     // Exact path, or a prefix when `path` ends with '/'.
     void route(const QString &path, Handler handler);
@@ -122,4 +127,5 @@ private:
     };
     QList<HeldPiece> m_heldPieces;
     QList<std::function<void()>> m_heldAnswers;
+    quint16 m_downPort = 0;
 };

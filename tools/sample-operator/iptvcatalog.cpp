@@ -145,6 +145,8 @@ QString IptvCatalog::channelName(qint64 id) const
 
 QString IptvCatalog::movieName(qint64 id) const
 {
+    if (id == hdMovieId())
+        return QStringLiteral("Demo Full HD 1080p (2024)");
     const quint64 h = hash(kVod, quint64(id));
     QString name = QStringLiteral("%1 %2")
                        .arg(QString::fromUtf8(kAdjectives[h % count(kAdjectives)]),
@@ -278,7 +280,9 @@ QByteArray IptvCatalog::vodStreams() const
         else
             appendText(out, QString::number(cat));
         out.append(",\"container_extension\":");
-        if (h % 29 == 11)
+        if (id == hdMovieId())
+            appendText(out, QStringLiteral("mp4"));
+        else if (h % 29 == 11)
             out.append("\"\"");
         else
             appendText(out, QString::fromLatin1(kExts[(h >> 44) % count(kExts)]));
@@ -437,7 +441,7 @@ QByteArray IptvCatalog::vodInfo(qint64 id) const
     out.append(",\"name\":");
     appendText(out, name);
     out.append(",\"container_extension\":");
-    appendText(out, QString::fromLatin1(kExts[(h >> 44) % count(kExts)]));
+    appendText(out, id == hdMovieId() ? QStringLiteral("mp4") : QString::fromLatin1(kExts[(h >> 44) % count(kExts)]));
     out.append(",\"custom_sid\":\"\",\"direct_source\":\"\"}}");
     return out;
 }

@@ -46,6 +46,8 @@ public:
     // Stream ids of the n-th channel and movie (from 0), and the n-th series' id.
     static qint64 channelId(int n) { return n + 1; }
     static qint64 movieId(int n) { return 1'000'001 + n; }
+    // The one movie in 1920x1080 (the others are 640x360).
+    static qint64 hdMovieId() { return movieId(2); }
     static qint64 seriesId(int n) { return n + 1; }
     bool hasChannel(qint64 id) const { return id >= 1 && id <= m_size.channels; }
     bool hasMovie(qint64 id) const { return id >= 1'000'001 && id < 1'000'001 + m_size.movies; }

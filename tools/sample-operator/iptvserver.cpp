@@ -350,7 +350,9 @@ HttpResponse IptvServer::handleStream(const HttpRequest &req)
     if (kind == "movie" && (ext == "m3u8" || !c.hasMovie(id)))
         return hlsMovieFile(file, c.hasMovie(id));
     QString name;
-    if (kind == "movie" && c.hasMovie(id))
+    if (kind == "movie" && id == IptvCatalog::hdMovieId() && c.hasMovie(id))
+        name = QStringLiteral("movie1080.mp4");
+    else if (kind == "movie" && c.hasMovie(id))
         name = ext == "mkv" ? QStringLiteral("vod.mkv") : QStringLiteral("vod.mp4");
     else if (kind == "series" && id >= 5'000'000 && c.hasSeries((id - 5'000'000) / 64))
         name = QStringLiteral("episode.mp4");

@@ -87,6 +87,7 @@ public:
     //   /live/<u>/<p>/<id>/<seq>.ts  its segments
     //   /live/<u>/<p>/<id>.ts     the live clip, sent at its own rate
     //   /movie/<u>/<p>/<id>.<ext>, /series/<u>/<p>/<episode id>.<ext>  files with byte ranges
+    //     (the movie IptvCatalog::hdMovieId() in 1920x1080, the others in 640x360)
     //   /movie/<u>/<p>/<id>.m3u8  a short HLS movie with a WebVTT subtitle rendition
     //                             (its playlists, cues and segments beside it)
     // from the media folder made by scripts/make-media (404 without one).

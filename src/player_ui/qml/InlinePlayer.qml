@@ -24,7 +24,7 @@ Item {
     property QtObject ctl: null
     readonly property int state: ctl ? ctl.state : 0
 
-    Component.onCompleted: ctl = viewModels.makeInlineController(item)
+    Component.onCompleted: ctl = viewModels.makeInlineController(item, root)
     Component.onDestruction: if (ctl) ctl.stop()
 
     Rectangle { anchors.fill: parent; color: "black" }

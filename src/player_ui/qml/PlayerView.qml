@@ -25,7 +25,7 @@ Item {
     readonly property bool sleepEnded: vm !== null && vm.ctl.sleepFired
 
     Component.onCompleted: {
-        vm = viewModels.makePlayer(item, engine)
+        vm = viewModels.makePlayer(item, engine, root)
         vm.closeRequested.connect(root.close)
         vm.start()
         // The keyboard is the player's from the start: a search field left
