@@ -197,7 +197,9 @@ private slots:
         QTRY_VERIFY(sm && sm->count() > 0);
         QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
         QQuickItem *page = inView("movieLayer");
-        QTRY_VERIFY(page && page->property("status").toInt() == 1); // Loader.Ready
+        QVERIFY(page);
+        // The page is built and has faded in.
+        QTRY_VERIFY(page->property("item").value<QObject *>() && page->opacity() == 1.0);
         QQuickItem *toggle = inView("railToggle");
         // Over the rail's toggle and its rows: the hover is the page's alone.
         for (int dy : {0, 60, 120}) {

@@ -35,12 +35,11 @@ ApplicationWindow {
     // paint every pixel once more in every frame (costly where the painting is in software).
     background: null
 
-    // Tooltips may show server text (a category's whole name): the one
-    // tooltip every `ToolTip.text` uses draws plain text, never markup.
-    Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
-
     RootView {
         anchors.fill: parent
+        // Tooltips may show server text (a category's whole name): the one
+        // tooltip every `ToolTip.text` uses draws plain text, never markup.
+        Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
     }
 
     SaveNotice {
