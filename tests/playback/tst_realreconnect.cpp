@@ -10,7 +10,7 @@ namespace {
 
 // Short enough to keep the test quick, long enough for a load on a busy machine.
 constexpr qint64 LoadBoundMs = 6000;
-constexpr int PlayMs = 20000;
+constexpr int PlayMs = 60000;
 // Five reconnects 2 s apart, each bounded.
 constexpr int GiveUpMs = 5 * (2000 + int(LoadBoundMs)) + 20000;
 
