@@ -62,6 +62,47 @@ private slots:
         m_pitch.reset();
     }
 
+    // A hostile server sends the player to a local file, at once or after a
+    // hop: the stream stays on http and https, so nothing of the file plays.
+    void redirectToFileIsRefused_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("path");
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+            QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4";
+            QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4";
+        }
+    }
+    void redirectToFileIsRefused()
+    {
+        QFETCH(QString, path);
+        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
+        auto redirect = [](const QByteArray &to) {
+            return [to](const HttpRequest &) {
+                HttpResponse r{302, "text/plain", {}};
+                r.headers.append({"Location", to});
+                return r;
+            };
+        };
+        m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
+        m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
+                                  redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&] { ++frames; });
+        bool played = false;
+        auto ctl = play(item(path, false, QStringLiteral("movies:1000001")));
+        connect(ctl.get(), &PlayerController::stateChanged, this,
+                [&] { played = played || ctl->state() == PlayerController::State::Playing; });
+        ctl->setVideoSink(&sink);
+        // The load fails: the player goes on to its first reconnect.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
+        QVERIFY(!played);
+        QCOMPARE(frames, 0);
+        QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/file.mp4")).size() >= 1);
+        ctl->stop();
+    }
+
     void streamsPlay_data()
     {
         QTest::addColumn<int>("engine");
@@ -221,47 +262,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, 10000);
         QVERIFY(!ctl.styleRebuildPending());
         ctl.stop();
-    }
-
-    // A hostile server sends the player to a local file, at once or after a
-    // hop: the stream stays on http and https, so nothing of the file plays.
-    void redirectToFileIsRefused_data()
-    {
-        QTest::addColumn<int>("engine");
-        QTest::addColumn<QString>("path");
-        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
-            QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4";
-            QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4";
-        }
-    }
-    void redirectToFileIsRefused()
-    {
-        QFETCH(QString, path);
-        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
-        auto redirect = [](const QByteArray &to) {
-            return [to](const HttpRequest &) {
-                HttpResponse r{302, "text/plain", {}};
-                r.headers.append({"Location", to});
-                return r;
-            };
-        };
-        m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
-        m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
-                                  redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
-        QVideoSink sink;
-        int frames = 0;
-        connect(&sink, &QVideoSink::videoFrameChanged, this, [&] { ++frames; });
-        bool played = false;
-        auto ctl = play(item(path, false, QStringLiteral("movies:1000001")));
-        connect(ctl.get(), &PlayerController::stateChanged, this,
-                [&] { played = played || ctl->state() == PlayerController::State::Playing; });
-        ctl->setVideoSink(&sink);
-        // The load fails: the player goes on to its first reconnect.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
-        QVERIFY(!played);
-        QCOMPARE(frames, 0);
-        QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/file.mp4")).size() >= 1);
-        ctl->stop();
     }
 
     void platformCueIsPlainText()
