@@ -66,6 +66,14 @@ class TestRealReconnect : public QObject
         }
     }
 
+    // The first position reported after the reload is past the cut, not
+    // the start (a busy machine may report Playing before any position).
+    static void resumedPastTheCut(PlayerController &ctl)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 0, PlayMs);
+        QVERIFY2(ctl.clock()->time() > 7, QByteArray::number(ctl.clock()->time()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -101,8 +109,8 @@ private slots:
         QVERIFY(comeBack());
         ctl->retry();
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, PlayMs);
-        if (!live) // the movie goes on where it was cut
-            QVERIFY2(ctl->clock()->time() > 7, QByteArray::number(ctl->clock()->time()));
+        if (!live) // the movie goes on where it was cut (once the engine reports a position)
+            resumedPastTheCut(*ctl);
         ctl->stop();
     }
 
@@ -122,8 +130,8 @@ private slots:
         QVERIFY(comeBack());
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, GiveUpMs);
         QVERIFY(!failed);
-        if (!live)
-            QVERIFY2(ctl->clock()->time() > 7, QByteArray::number(ctl->clock()->time()));
+        if (!live) // the movie goes on where it was cut (once the engine reports a position)
+            resumedPastTheCut(*ctl);
         ctl->stop();
     }
 
