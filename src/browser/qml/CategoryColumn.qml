@@ -83,10 +83,21 @@ Rectangle {
                 topPadding: 9
                 bottomPadding: 9
                 hoverEnabled: true
-                // The whole name of a row cut short; tooltips draw plain text (see Main.qml).
-                ToolTip.visible: hovered && label.truncated
-                ToolTip.text: slot.title
-                ToolTip.delay: 600
+                // The whole name of a row cut short. The name comes from the
+                // server: drawn as plain text, never as markup.
+                ToolTip {
+                    id: nameTip
+                    visible: rowButton.hovered && label.truncated
+                    delay: 600
+                    text: slot.title
+                    contentItem: Text {
+                        text: nameTip.text
+                        font: nameTip.font
+                        color: nameTip.palette.toolTipText
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                }
                 onClicked: column.screen.tapCategory(slot.sel)
                 background: Rectangle { radius: 10; color: rowButton.selected ? Theme.cardOn : "transparent" }
                 contentItem: Row {

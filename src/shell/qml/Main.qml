@@ -37,9 +37,6 @@ ApplicationWindow {
 
     RootView {
         anchors.fill: parent
-        // Tooltips may show server text (a category's whole name): the one
-        // tooltip every `ToolTip.text` uses draws plain text, never markup.
-        Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
     }
 
     SaveNotice {
