@@ -1,7 +1,6 @@
 #include "savestatus.h"
 
 #include <QMetaObject>
-#include <algorithm>
 
 SaveStatus::SaveStatus(QObject *parent) : QObject(parent) {}
 
@@ -10,12 +9,12 @@ void SaveStatus::report(const QString &store, bool saved)
     bool show = false;
     {
         QMutexLocker l(&m_lock);
-        const bool anyBefore = std::any_of(m_failing.cbegin(), m_failing.cend(), [](bool f) { return f; });
+        const bool anyBefore = !m_failing.isEmpty();
         if (saved) {
             m_failing.remove(store);
             return;
         }
-        m_failing.insert(store, true);
+        m_failing.insert(store);
         if (!anyBefore && !m_notice) {
             m_notice = true;
             ++m_shown;

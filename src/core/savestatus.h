@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // Whether the app's files reach the disk. Every store reports the result of
@@ -35,7 +35,7 @@ signals:
 
 private:
     mutable QMutex m_lock;
-    QHash<QString, bool> m_failing;
+    QSet<QString> m_failing; // stores whose last save failed
     bool m_notice = false;
     int m_shown = 0;
 };

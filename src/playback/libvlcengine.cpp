@@ -131,8 +131,7 @@ QStringList LibVlcEngine::baseArgs()
             QStringLiteral("--avcodec-hw=none"), QStringLiteral("--quiet")};
 }
 
-LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap audioTap, Chroma chroma)
-    : VlcEngine(parent), m_frames(this), m_audioTap(std::move(audioTap)), m_chroma(chroma)
+libvlc_instance_t *LibVlcEngine::newInstance(const QStringList &args)
 {
     QList<QByteArray> storage;
     for (const QString &a : args + baseArgs())
@@ -140,7 +139,13 @@ LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap au
     std::vector<const char *> argv;
     for (const QByteArray &a : storage)
         argv.push_back(a.constData());
-    m_instance = libvlc_new(int(argv.size()), argv.data());
+    return libvlc_new(int(argv.size()), argv.data());
+}
+
+LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap audioTap, Chroma chroma)
+    : VlcEngine(parent), m_frames(this), m_audioTap(std::move(audioTap)), m_chroma(chroma)
+{
+    m_instance = newInstance(args);
     if (!m_instance)
         return;
     libvlc_log_set(m_instance, watchLog, this);

@@ -36,6 +36,8 @@ public:
 
     // The options every player gets besides the subtitle look.
     static QStringList baseArgs();
+    // A libVLC instance made with `args` and the base options (null if libVLC fails).
+    static libvlc_instance_t *newInstance(const QStringList &args);
 
     bool isUsable() const { return m_player != nullptr; }
 

@@ -33,13 +33,7 @@ void EngineFactory::prepareSystem()
             gst_init(nullptr, nullptr);
         if (GstElement *playbin = gst_element_factory_make("playbin", nullptr))
             gst_object_unref(playbin);
-        QList<QByteArray> storage;
-        for (const QString &a : LibVlcEngine::baseArgs())
-            storage << a.toUtf8();
-        std::vector<const char *> argv;
-        for (const QByteArray &a : storage)
-            argv.push_back(a.constData());
-        if (libvlc_instance_t *vlc = libvlc_new(int(argv.size()), argv.data()))
+        if (libvlc_instance_t *vlc = LibVlcEngine::newInstance({}))
             libvlc_release(vlc);
     });
 }
