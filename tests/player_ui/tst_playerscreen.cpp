@@ -169,9 +169,9 @@ private slots:
         shot(QStringLiteral("hidden-1280"));
 
         vm()->toggle(PlayerViewModel::Subs);
-        image = shot(QStringLiteral("subs-1280"));
-        const QRectF panel = rectOf("sidePanel");
-        QCOMPARE(qRound(panel.right()), m_window->width());
+        // The panel slides in: it ends at the window's right edge.
+        QTRY_COMPARE(qRound(rectOf("sidePanel").right()), m_window->width());
+        shot(QStringLiteral("subs-1280"));
         QVERIFY(!rectOf("sampleCue").isEmpty());
 
         // The smallest window.
