@@ -613,7 +613,9 @@ void PlayerController::onHidden()
 {
     if (m_stopped)
         return;
-    m_resumeOnReturn = m_usingVLC ? (m_vlcToken != 0 && m_vlc->isPlaying())
+    // libVLC resumes a moment after play() returns: what the subscriber last
+    // asked for decides, not whether the engine has caught up yet.
+    m_resumeOnReturn = m_usingVLC ? (m_vlcToken != 0 && m_isPlaying)
                                   : m_platform->timeControl() != PlatformEngine::TimeControl::Paused;
     saveProgress(m_clock.time(), false);
     if (m_usingVLC) {

@@ -527,6 +527,23 @@ private slots:
         QCOMPARE(f.platform().opens.size(), 1);
     }
 
+    // Resumed and hidden before libVLC has caught up: shown again, it plays.
+    void hiddenJustAfterResumeOnVlc()
+    {
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        c->togglePlay();
+        f.vlc().sendState(VlcEngine::State::Paused);
+        c->togglePlay();
+        f.vlc().current = VlcEngine::State::Paused; // the resume is still on its way
+        c->onHidden();
+        f.vlc().log.clear();
+        c->onShown();
+        QVERIFY(c->isPlaying());
+        QVERIFY(f.vlc().log.contains(QStringLiteral("play")));
+    }
+
     // Stopping: once; the engines are silenced and later events ignored.
     void stopOnce()
     {
