@@ -398,7 +398,7 @@ int main(int argc, char **argv)
     if (mode == "--section-only")
         return sectionFigures();
     if (mode == "--categories")
-        return categoryFigures(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
+        return categoryFiguresBesideBaseline(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;
 
     // The pictures come from a sample server on a thread of its own, as a
@@ -432,7 +432,7 @@ int main(int argc, char **argv)
     if (screen && rc == 0)
         rc = sectionFigures();
     if (screen && rc == 0)
-        rc = categoryFigures(200000);
+        rc = categoryFiguresBesideBaseline(200000);
 
     QMetaObject::invokeMethod(&home, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

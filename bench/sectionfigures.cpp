@@ -16,9 +16,11 @@
 //   lowers its minimum as the screen tests do.
 //
 // categoryFigures: Movies with many categories (2,400 movies spread over
-// them): the window thread's longest stall while the section opens, the
-// route change to the first frame with category rows, and scrolling the
-// category column.
+// them): the window thread's processor time and longest stall while the
+// section opens, the route change to the first frame with category rows, and
+// scrolling the category column. It runs first with 100 categories, the
+// baseline of the same run: on a loaded machine the stalls are mostly waits
+// for a processor, while the processor time is what the screen costs.
 #include "sectionfigures.h"
 
 #include "benchapp.h"
@@ -428,9 +430,7 @@ private:
     qint64 m_worst = 0;
 };
 
-} // namespace
-
-int categoryFigures(int categories)
+int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
 {
     std::printf("\n== Movies with %d categories in the app's window, 1280x800 ==\n", categories);
     CatalogSize size;
@@ -482,6 +482,7 @@ int categoryFigures(int categories)
         stalls.start();
         pause(20);
         const qint64 start = clock.nsecsElapsed();
+        const double cpuStart = BenchCpu::threadCpuSeconds();
         app.goSection(QStringLiteral("movies"));
         const double routeMs = (clock.nsecsElapsed() - start) / 1e6;
         waitFor(rowsShown, 900000);
@@ -490,11 +491,13 @@ int categoryFigures(int categories)
         const QList<qint64> swaps = frames.swaps();
         const double firstFrameMs = swaps.isEmpty() ? -1 : (swaps.first() - start) / 1e6;
         pause(1500); // the opening's later work: the selected row scrolled into view
+        const double cpuMs = (BenchCpu::threadCpuSeconds() - cpuStart) * 1000;
         const double worst = stalls.stopMs();
-        std::printf("opening Movies (%s): window thread's longest stall %.1f ms (goal <= 100 ms): %s; route change "
-                    "%.1f ms, first frame with category rows at %.1f ms\n",
-                    visit, worst, verdict(worst <= 100), routeMs, firstFrameMs);
+        std::printf("opening Movies (%s): window thread's processor time %.1f ms, longest stall %.1f ms "
+                    "(goal <= 100 ms): %s; route change %.1f ms, first frame with category rows at %.1f ms\n",
+                    visit, cpuMs, worst, verdict(worst <= 100), routeMs, firstFrameMs);
         std::fflush(stdout);
+        *openingCpuMs = cpuMs; // the later visit's
         app.goHome();
         pause(1500);
     }
@@ -525,6 +528,30 @@ int categoryFigures(int categories)
                 rows, g.frames, g.seconds, g.fps, g.worstMs, g.p99Ms, g.over(32),
                 verdict(g.fps >= 59 && g.over(32) == 0));
     std::fflush(stdout);
+    *scrollFps = g.fps;
     Q_UNUSED(signIn);
+    return 0;
+}
+
+} // namespace
+
+int categoryFiguresBesideBaseline(int categories)
+{
+    // The baseline: the same screen and movies with few categories. The
+    // difference is what the categories cost the window's thread.
+    double baseMs = 0;
+    double ms = 0;
+    double baseFps = 0;
+    double fps = 0;
+    if (int rc = categoryFigures(100, &baseMs, &baseFps))
+        return rc;
+    if (int rc = categoryFigures(categories, &ms, &fps))
+        return rc;
+    std::printf("opening Movies (later visit), window thread's processor time: %.1f ms with %d categories beside "
+                "%.1f ms with 100 (+%.1f ms; goal: the categories cost <= 100 ms): %s\n",
+                ms, categories, baseMs, ms - baseMs, verdict(ms - baseMs <= 100));
+    std::printf("scrolling the category column: %.1f fps with %d categories beside %.1f fps with 100 (goal: as "
+                "smooth, at least 0.9x): %s\n",
+                fps, categories, baseFps, verdict(fps >= 0.9 * baseFps));
     return 0;
 }

@@ -2,5 +2,6 @@
 
 // The section screen's figures in the application's window (needs a display).
 int sectionFigures();
-// Movies with this many categories in the application's window (needs a display).
-int categoryFigures(int categories);
+// Movies with this many categories in the application's window (needs a display),
+// beside the same screen with 100 categories measured in the same run.
+int categoryFiguresBesideBaseline(int categories);
