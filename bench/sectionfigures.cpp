@@ -18,7 +18,7 @@
 // categoryFigures: Movies with many categories (2,400 movies spread over
 // them): the window thread's processor time and longest stall while the
 // section opens, the route change to the first frame with category rows, and
-// scrolling the category column. It runs first with 100 categories, the
+// scrolling the category column. It runs first with 5,000 categories, the
 // baseline of the same run: on a loaded machine the stalls are mostly waits
 // for a processor, while the processor time is what the screen costs.
 #include "sectionfigures.h"
@@ -31,6 +31,7 @@
 #include "viewmodels.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -446,6 +447,10 @@ int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
     AppState &app = root.app();
     ContentStore &content = root.content();
 
+    // The frame log outlives the window: its render thread reports frames
+    // until the window is gone.
+    QElapsedTimer clock;
+    FrameLog frames;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setOutputWarningsToStandardError(false);
@@ -455,9 +460,7 @@ int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
     if (!window)
         return 1;
     window->resize(1280, 800);
-    QElapsedTimer clock;
     clock.start();
-    FrameLog frames;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.add(clock.nsecsElapsed()); },
                      Qt::DirectConnection);
 
@@ -498,6 +501,9 @@ int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
                     visit, cpuMs, worst, verdict(worst <= 100), routeMs, firstFrameMs);
         std::fflush(stdout);
         *openingCpuMs = cpuMs; // the later visit's
+        // To look at what the window showed: LUMORA_BENCH_SHOTS=<folder>.
+        if (const QString shots = qEnvironmentVariable("LUMORA_BENCH_SHOTS"); !shots.isEmpty())
+            window->grabWindow().save(QDir(shots).filePath(QStringLiteral("categories-%1.png").arg(categories)));
         app.goHome();
         pause(1500);
     }
@@ -537,21 +543,23 @@ int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
 
 int categoryFiguresBesideBaseline(int categories)
 {
-    // The baseline: the same screen and movies with few categories. The
-    // difference is what the categories cost the window's thread.
+    constexpr int Baseline = 5000;
+    // The baseline: the same screen and movies with 5,000 categories, enough
+    // to scroll the same 5,000 rows. What grows with the count shows as the
+    // difference.
     double baseMs = 0;
     double ms = 0;
     double baseFps = 0;
     double fps = 0;
-    if (int rc = categoryFigures(100, &baseMs, &baseFps))
+    if (int rc = categoryFigures(Baseline, &baseMs, &baseFps))
         return rc;
     if (int rc = categoryFigures(categories, &ms, &fps))
         return rc;
     std::printf("opening Movies (later visit), window thread's processor time: %.1f ms with %d categories beside "
-                "%.1f ms with 100 (+%.1f ms; goal: the categories cost <= 100 ms): %s\n",
-                ms, categories, baseMs, ms - baseMs, verdict(ms - baseMs <= 100));
-    std::printf("scrolling the category column: %.1f fps with %d categories beside %.1f fps with 100 (goal: as "
-                "smooth, at least 0.9x): %s\n",
-                fps, categories, baseFps, verdict(fps >= 0.9 * baseFps));
+                "%.1f ms with %d (goal <= 100 ms, not growing with the count): %s\n",
+                ms, categories, baseMs, Baseline, verdict(ms <= 100 && ms <= baseMs * 1.2));
+    std::printf("scrolling the category column over 5,000 rows: %.1f fps with %d categories beside %.1f fps with %d "
+                "(goal: as smooth, at least 0.9x): %s\n",
+                fps, categories, baseFps, Baseline, verdict(fps >= 0.9 * baseFps));
     return 0;
 }
