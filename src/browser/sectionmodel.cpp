@@ -251,15 +251,6 @@ QStringList SectionModel::sortOptionNames() const
     return out;
 }
 
-QVariantList SectionModel::categoriesForQml() const
-{
-    QVariantList out;
-    out.reserve(m_catalog.categories.size());
-    for (const Category &c : m_catalog.categories)
-        out << QVariantMap{{"id", c.id}, {"name", c.name}};
-    return out;
-}
-
 void SectionModel::setLiveSel(const std::optional<LiveChannel> &channel)
 {
     m_liveSel = channel;

@@ -37,7 +37,6 @@ class SectionModel : public QObject
     // True once a pass over the loaded catalog has published.
     Q_PROPERTY(bool ready READ ready NOTIFY resultsChanged)
     // The catalog's categories: [{id, name}], in catalog order.
-    Q_PROPERTY(QVariantList categories READ categoriesForQml NOTIFY catalogChanged)
     Q_PROPERTY(QVariant liveSel READ liveSelForQml NOTIFY liveSelChanged)
     Q_PROPERTY(QVariantList liveEpg READ liveEpgForQml NOTIFY liveEpgChanged)
 public:
@@ -118,7 +117,6 @@ private:
     QString sortText() const { return sortModeName(m_sort); }
     void setSortText(const QString &text);
     QStringList sortOptionNames() const;
-    QVariantList categoriesForQml() const;
     QVariant liveSelForQml() const;
     QVariantList liveEpgForQml() const;
     QString t(const QString &key) const;
