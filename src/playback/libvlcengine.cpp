@@ -1,11 +1,9 @@
 #include "libvlcengine.h"
+#include "vlcplayerlink.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QMutex>
 #include <QUrl>
-#include <QVideoFrameFormat>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,64 +13,10 @@
 #include <thread>
 #include <vlc/vlc.h>
 
-// What libVLC's threads reach of an engine: its log, and through `engine`,
-// while it lives, its main-thread side. Shared by the engine and every player
-// of it that is still being stopped, so it outlives them all.
-struct VlcShared
-{
-    QMutex lock;
-    LibVlcEngine *engine = nullptr; // guarded by `lock`; null once the engine has gone
-    AudioTap audioTap;              // called under `lock`
-    std::atomic<LoadToken> current{0}; // the load the instance's log speaks of
-    std::atomic<LoadToken> refused{0}; // the last load that left http and https
-
-    void refuse();
-};
-
-// One media player: its events, sound and pictures, for one load. Its
-// callbacks pass nothing on once the player has been handed over to be
-// stopped (`retired`) or the engine has gone.
-struct VlcPlayerLink
-{
-    std::shared_ptr<VlcShared> shared;
-    libvlc_media_player_t *player = nullptr;
-    LoadToken token = 0;
-    LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
-    std::atomic<bool> retired{false}; // set under shared->lock
-
-    // The engine to hand something to, or null; the caller holds shared->lock.
-    LibVlcEngine *engine() const { return retired ? nullptr : shared->engine; }
-
-    void onEvent(int type);
-    unsigned setupVideo(char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines);
-    void *lockVideo(void **planes);
-    void displayVideo();
-    void playAudio(const qint16 *samples, int count);
-
-    // Video output thread only, apart from the visible size.
-    QByteArray picture;
-    unsigned pitches[3] = {0, 0, 0};
-    unsigned lines[3] = {0, 0, 0};
-    int planes = 0;
-    int width = 0;
-    int height = 0;
-    QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_Invalid;
-    std::atomic<bool> sizeAsked{false};
-    std::atomic<int> visibleWidth{0};
-    std::atomic<int> visibleHeight{0};
-};
-
 namespace {
 
-constexpr int kAudioRate = 48000;
-constexpr int kAudioChannels = 2;
 // How long an ending application waits for players still being stopped.
 constexpr int kExitWaitMs = 3000;
-
-bool isWebAddress(const char *url)
-{
-    return url && (qstrnicmp(url, "http://", 7) == 0 || qstrnicmp(url, "https://", 8) == 0);
-}
 
 // Players that went, stopped and released each on a thread of its own (one
 // waiting on a silent server must not hold up the others). Never destroyed:
@@ -128,61 +72,6 @@ void waitForReleasesAtExit()
     });
 }
 
-// libVLC's log stays silent (it names stream addresses). It is also the one
-// place that tells which address libVLC is about to open: libVLC follows any
-// redirect, to file: too, and a stream must stay on http and https.
-void watchLog(void *shared, int, const libvlc_log_t *, const char *fmt, va_list args)
-{
-    if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
-        return;
-    va_list copy;
-    va_copy(copy, args);
-    const char *url = va_arg(copy, const char *);
-    va_end(copy);
-    if (!isWebAddress(url))
-        static_cast<VlcShared *>(shared)->refuse();
-}
-
-VlcPlayerLink *linkOf(void *opaque) { return static_cast<VlcPlayerLink *>(opaque); }
-
-unsigned videoSetup(void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines)
-{
-    return linkOf(*opaque)->setupVideo(chroma, w, h, pitches, lines);
-}
-void *videoLock(void *opaque, void **planes) { return linkOf(opaque)->lockVideo(planes); }
-void videoUnlock(void *, void *, void *const *) {}
-void videoDisplay(void *opaque, void *) { linkOf(opaque)->displayVideo(); }
-void videoCleanup(void *) {}
-
-void audioPlay(void *opaque, const void *samples, unsigned count, int64_t)
-{
-    linkOf(opaque)->playAudio(static_cast<const qint16 *>(samples), int(count));
-}
-
-// Events on libVLC's threads: handed to the main thread. Nothing of libVLC is
-// called here (libVLC holds its own locks while it reports).
-void playerEvent(const libvlc_event_t *event, void *opaque) { linkOf(opaque)->onEvent(event->type); }
-
-constexpr libvlc_event_e kEvents[] = {
-    libvlc_MediaPlayerOpening,   libvlc_MediaPlayerBuffering,       libvlc_MediaPlayerPlaying,
-    libvlc_MediaPlayerPaused,    libvlc_MediaPlayerStopped,         libvlc_MediaPlayerEndReached,
-    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerESAdded,
-    libvlc_MediaPlayerVout,
-};
-
-unsigned alignUp(unsigned v, unsigned a) { return (v + a - 1) / a * a; }
-
-// The visible height of a picture libVLC padded, until the player tells the
-// real one: 368 (or, from some streams, 386) rows of a 640-wide 16:9 picture
-// hold 360.
-int likelyVisibleHeight(int width, int height)
-{
-    const int wide = width * 9 / 16;
-    if ((width * 9) % 16 == 0 && wide < height && height - wide < 32)
-        return wide;
-    return height;
-}
-
 QList<VlcTrack> readTracks(libvlc_track_description_t *list)
 {
     QList<VlcTrack> out;
@@ -202,35 +91,6 @@ QString nameOf(const QList<VlcTrack> &tracks, int id)
 }
 
 } // namespace
-
-// On the thread that opens the address: the load it belongs to fails once,
-// and nothing of it is shown.
-void VlcShared::refuse()
-{
-    const LoadToken token = current.load();
-    if (token == 0 || refused.exchange(token) == token)
-        return;
-    QMutexLocker g(&lock);
-    if (LibVlcEngine *e = engine)
-        QMetaObject::invokeMethod(e, [e, token] { e->onRefused(token); }, Qt::QueuedConnection);
-}
-
-void VlcPlayerLink::onEvent(int type)
-{
-    QMutexLocker g(&shared->lock);
-    LibVlcEngine *e = engine();
-    if (!e)
-        return;
-    // Queued to the engine: dropped by Qt if the engine is gone by then.
-    QMetaObject::invokeMethod(e, [e, type, t = token] { e->onEvent(type, t); }, Qt::QueuedConnection);
-}
-
-void VlcPlayerLink::playAudio(const qint16 *samples, int count)
-{
-    QMutexLocker g(&shared->lock);
-    if (engine() && shared->audioTap)
-        shared->audioTap(samples, count, kAudioChannels, kAudioRate);
-}
 
 QStringList LibVlcEngine::baseArgs()
 {
@@ -260,7 +120,7 @@ LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap au
     waitForReleasesAtExit();
     m_instance = newInstance(args);
     if (m_instance)
-        libvlc_log_set(m_instance, watchLog, m_shared.get());
+        libvlc_log_set(m_instance, VlcShared::watchLog, m_shared.get());
 }
 
 LibVlcEngine::~LibVlcEngine()
@@ -299,16 +159,7 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     link->player = player;
     link->token = token;
     link->chroma = m_chroma;
-    void *opaque = link.get();
-    libvlc_video_set_format_callbacks(player, videoSetup, videoCleanup);
-    libvlc_video_set_callbacks(player, videoLock, videoUnlock, videoDisplay, opaque);
-    if (m_shared->audioTap) {
-        libvlc_audio_set_callbacks(player, audioPlay, nullptr, nullptr, nullptr, nullptr, opaque);
-        libvlc_audio_set_format(player, "S16N", kAudioRate, kAudioChannels);
-    }
-    libvlc_event_manager_t *em = libvlc_media_player_event_manager(player);
-    for (libvlc_event_e e : kEvents)
-        libvlc_event_attach(em, e, playerEvent, opaque);
+    link->attach();
     if (m_volume >= 0)
         libvlc_audio_set_volume(player, m_volume);
     const QByteArray aspect = m_aspect ? m_aspect->toLatin1() : QByteArray();
@@ -602,81 +453,3 @@ void LibVlcEngine::restoreChoices()
     }
 }
 
-unsigned VlcPlayerLink::setupVideo(char *chromaName, unsigned *w, unsigned *h, unsigned *outPitches, unsigned *outLines)
-{
-    const QByteArray source(chromaName, 4);
-    const bool planar420 = source == "I420" || source == "J420" || source == "YV12" || source == "NV12";
-    const bool i420 = chroma == LibVlcEngine::Chroma::I420 || (chroma == LibVlcEngine::Chroma::Auto && planar420);
-    const unsigned cw = qBound(1u, *w, 16384u);
-    const unsigned ch = qBound(1u, *h, 16384u);
-    *w = cw;
-    *h = ch;
-    std::memcpy(chromaName, i420 ? "I420" : "RV32", 4);
-    std::memset(pitches, 0, sizeof pitches);
-    std::memset(lines, 0, sizeof lines);
-    if (i420) {
-        planes = 3;
-        pitches[0] = alignUp(cw, 32);
-        lines[0] = alignUp(ch, 2);
-        pitches[1] = pitches[2] = alignUp((cw + 1) / 2, 32);
-        lines[1] = lines[2] = lines[0] / 2;
-        format = QVideoFrameFormat::Format_YUV420P;
-    } else {
-        planes = 1;
-        pitches[0] = cw * 4;
-        lines[0] = ch;
-        format = QVideoFrameFormat::Format_BGRX8888;
-    }
-    qsizetype total = 0;
-    for (int p = 0; p < planes; ++p) {
-        outPitches[p] = pitches[p];
-        outLines[p] = lines[p];
-        total += qsizetype(pitches[p]) * lines[p];
-    }
-    picture = QByteArray(total + 64, Qt::Uninitialized);
-    width = int(cw);
-    height = int(ch);
-    return 1;
-}
-
-void *VlcPlayerLink::lockVideo(void **out)
-{
-    char *p = picture.data();
-    for (int i = 0; i < planes; ++i) {
-        out[i] = p;
-        p += qsizetype(pitches[i]) * lines[i];
-    }
-    return nullptr;
-}
-
-void VlcPlayerLink::displayVideo()
-{
-    if (retired || shared->refused == token)
-        return;
-    // Only the visible part of the padded picture goes on.
-    int w = visibleWidth, h = visibleHeight;
-    if (w <= 0 || h <= 0 || w > width || h > height) {
-        // Not known yet: the main thread asks the player, and meanwhile the
-        // padding is cut by guess (holding pictures back would delay the first one).
-        if (!sizeAsked.exchange(true)) {
-            QMutexLocker g(&shared->lock);
-            if (LibVlcEngine *e = engine())
-                QMetaObject::invokeMethod(e, [e, t = token] { e->readVisibleSize(t); }, Qt::QueuedConnection);
-        }
-        w = width;
-        h = likelyVisibleHeight(width, height);
-    }
-    FramePlane framePlanes[3];
-    const uchar *p = reinterpret_cast<const uchar *>(picture.constData());
-    for (int i = 0; i < planes; ++i) {
-        framePlanes[i] = {p, int(pitches[i])};
-        p += qsizetype(pitches[i]) * lines[i];
-    }
-    const QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(w, h), format), framePlanes, planes);
-    if (!frame.isValid())
-        return;
-    QMutexLocker g(&shared->lock);
-    // A frame of a load that was refused meanwhile, or of a player that went, stays here.
-    if (LibVlcEngine *e = engine(); e && shared->refused != token)
-        e->m_frames.push(frame);
-}

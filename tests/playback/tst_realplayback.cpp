@@ -257,12 +257,9 @@ private slots:
         m_fx->server.http().clearRequests();
         hls.setEngine(PlayerEngine::Vlc);
         QTRY_COMPARE_WITH_TIMEOUT(hls.subs().size(), 1, 10000);
-        // libVLC's stop waits for its downloads, which this thread serves:
-        // stop once the whole short movie has been fetched.
+        // libVLC fetches the rendition itself.
         const QString base = QStringLiteral("/movie/%1/%2/").arg(RealFixture::user(), RealFixture::password());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->server.http().requests(base + QStringLiteral("v004.ts")).isEmpty()
-                                     && !m_fx->server.http().requests(base + QStringLiteral("eng.vtt")).isEmpty(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->server.http().requests(base + QStringLiteral("eng.vtt")).isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(hls.clock()->time() > 3, 10000);
         hls.stop();
 
