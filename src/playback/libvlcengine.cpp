@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vlc/vlc.h>
 
@@ -36,13 +37,18 @@ public:
             std::lock_guard<std::mutex> g(m_lock);
             ++m_pending;
         }
-        std::thread([this, job = std::move(job)]() mutable {
+        auto work = [this](std::function<void()> job) {
             job();
             job = nullptr; // what it held goes before it counts as done
             std::lock_guard<std::mutex> g(m_lock);
             --m_pending;
             m_done.notify_all();
-        }).detach();
+        };
+        try {
+            std::thread(work, job).detach();
+        } catch (const std::system_error &) {
+            work(std::move(job)); // no thread to be had: here, then
+        }
     }
 
     bool wait(int timeoutMs)
