@@ -15,6 +15,7 @@ class TestVlcRelease : public QObject
     std::unique_ptr<OperatorThread> m_op;
     // Set on the server's thread when the safety valve let the held answers go.
     std::shared_ptr<std::atomic<bool>> m_valveOpened = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> m_row = std::make_shared<std::atomic<int>>(0);
 
     static QString path(const QString &p) { return p.arg(RealFixture::user(), RealFixture::password()); }
 
@@ -54,6 +55,7 @@ private slots:
 
     void cleanup()
     {
+        ++*m_row;
         if (m_op)
             release();
     }
@@ -81,12 +83,17 @@ private slots:
         QFETCH(bool, stopFirst);
         m_valveOpened->store(false);
         // A player that waits on the server until it answers would hang the run
-        // here: the server lets go by itself long after a stop that does not wait.
+        // here: the server lets go by itself long after a stop that does not wait
+        // (the valve of a row that has ended does nothing).
         auto valve = m_valveOpened;
-        m_op->call([held, valve](IptvServer &s) {
+        auto row = m_row;
+        const int thisRow = ++*m_row;
+        m_op->call([held, valve, row, thisRow](IptvServer &s) {
             for (const QString &p : held)
                 s.http().setFault(p, HttpFault{.held = true});
-            QTimer::singleShot(60000, &s, [&s, valve] {
+            QTimer::singleShot(60000, &s, [&s, valve, row, thisRow] {
+                if (*row != thisRow)
+                    return;
                 valve->store(true);
                 s.http().clearFaults();
                 s.http().releaseHeld();
