@@ -6,19 +6,25 @@
 
 #include <QByteArray>
 #include <QStringList>
-#include <QVideoFrameFormat>
-#include <atomic>
 #include <memory>
+#include <optional>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
-class VLCBridge;
+struct VlcShared;
+struct VlcPlayerLink;
 
-// One libVLC 3 media player with an instance of its own (player options take
+// libVLC 3 players on an instance of the engine's own (player options take
 // effect only at creation). Video comes through libVLC's memory callbacks and
 // goes to the surface's QVideoSink, cut to the picture's visible size (libVLC
 // pads it: 640x368 for 640x360). libVLC's log is silenced: it would print
 // stream addresses, which carry the account's credentials.
+//
+// Each load gets a media player of its own. Stopping a player waits for its
+// downloads (an HLS segment the server does not send holds it for as long as
+// the server likes), so a player that goes is stopped and released on a thread
+// of its own, and the window's thread never waits for the network. What
+// libVLC's threads reach lives apart from the engine and outlives it.
 class LibVlcEngine : public VlcEngine
 {
     Q_OBJECT
@@ -39,7 +45,12 @@ public:
     // A libVLC instance made with `args` and the base options (null if libVLC fails).
     static libvlc_instance_t *newInstance(const QStringList &args);
 
-    bool isUsable() const { return m_player != nullptr; }
+    bool isUsable() const { return m_instance != nullptr; }
+
+    // Waits up to `timeoutMs` for the players that went to be stopped and
+    // released; true when none is left. The application waits, within a
+    // bound, when it ends.
+    static bool waitForReleases(int timeoutMs);
 
     LoadToken open(const QUrl &url, const VlcMediaOptions &options) override;
     void play() override;
@@ -69,45 +80,34 @@ public:
     // Frames handed to the video sink so far (benchmarks).
     quint64 framesDelivered() const { return m_frames.delivered(); }
 
-    // libVLC is opening an address that is not http or https (a redirect to
-    // file:, say): the load fails and shows nothing. Any thread.
-    void refuseAddress();
-
-    // libVLC's video callbacks, on its video output thread.
-    unsigned setupVideo(char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines);
-    void *lockVideo(void **planes);
-    void displayVideo();
-
 private:
-    friend class VLCBridge;
+    friend struct VlcShared;
+    friend struct VlcPlayerLink;
+    libvlc_media_player_t *player() const;
+    // A player of its own for a load, with the callbacks and settings.
+    bool newPlayer(LoadToken token);
+    // Hands the current player to a worker thread that stops and releases it.
+    void retirePlayer();
     void onEvent(int type, LoadToken token);
-    void readVisibleSize();
+    // libVLC opened an address that is not http or https for the load.
+    void onRefused(LoadToken token);
+    void readVisibleSize(LoadToken token);
     void restoreChoices();
 
     libvlc_instance_t *m_instance = nullptr;
-    libvlc_media_player_t *m_player = nullptr;
-    std::unique_ptr<VLCBridge> m_bridge;
+    std::shared_ptr<VlcShared> m_shared;
+    std::shared_ptr<VlcPlayerLink> m_link; // the current load's player; null when none
     FrameRelay m_frames;
-    AudioTap m_audioTap;
     Chroma m_chroma;
-    std::atomic<LoadToken> m_token{0};
-    std::atomic<bool> m_refused{false};   // the current load left http and https
+    LoadToken m_token = 0;
     LoadToken m_nextToken = 0;
+    // What a new player takes over from the one before.
+    int m_volume = -1;
+    std::optional<QString> m_aspect;
+    std::optional<QString> m_crop;
     // The tracks chosen by hand, by name: HLS gives its tracks new ids when
     // the audio changes, so a choice is found again by its name.
     QString m_audioChoice;
     QString m_subChoice;
     bool m_subsOff = false;
-
-    // Video output thread only, apart from the visible size.
-    QByteArray m_picture;
-    unsigned m_pitches[3] = {0, 0, 0};
-    unsigned m_lines[3] = {0, 0, 0};
-    int m_planes = 0;
-    int m_width = 0;
-    int m_height = 0;
-    QVideoFrameFormat::PixelFormat m_format = QVideoFrameFormat::Format_Invalid;
-    std::atomic<bool> m_sizeAsked{false};
-    std::atomic<int> m_visibleWidth{0};
-    std::atomic<int> m_visibleHeight{0};
 };

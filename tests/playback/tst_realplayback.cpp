@@ -62,47 +62,6 @@ private slots:
         m_pitch.reset();
     }
 
-    // A hostile server sends the player to a local file, at once or after a
-    // hop: the stream stays on http and https, so nothing of the file plays.
-    void redirectToFileIsRefused_data()
-    {
-        QTest::addColumn<int>("engine");
-        QTest::addColumn<QString>("path");
-        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
-            QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4";
-            QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4";
-        }
-    }
-    void redirectToFileIsRefused()
-    {
-        QFETCH(QString, path);
-        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
-        auto redirect = [](const QByteArray &to) {
-            return [to](const HttpRequest &) {
-                HttpResponse r{302, "text/plain", {}};
-                r.headers.append({"Location", to});
-                return r;
-            };
-        };
-        m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
-        m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
-                                  redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
-        QVideoSink sink;
-        int frames = 0;
-        connect(&sink, &QVideoSink::videoFrameChanged, this, [&] { ++frames; });
-        bool played = false;
-        auto ctl = play(item(path, false, QStringLiteral("movies:1000001")));
-        connect(ctl.get(), &PlayerController::stateChanged, this,
-                [&] { played = played || ctl->state() == PlayerController::State::Playing; });
-        ctl->setVideoSink(&sink);
-        // The load fails: the player goes on to its first reconnect.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
-        QVERIFY(!played);
-        QCOMPARE(frames, 0);
-        QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/file.mp4")).size() >= 1);
-        ctl->stop();
-    }
-
     void streamsPlay_data()
     {
         QTest::addColumn<int>("engine");
@@ -200,6 +159,72 @@ private slots:
         ctl->stop();
     }
 
+    // A hostile server sends the player to a local file, at once or after a
+    // hop: the stream stays on http and https, so nothing of the file plays,
+    // and each load that is sent there counts as one failed load. The same
+    // after the desktop player has played in the process.
+    void redirectToFileIsRefused_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("desktopFirst");
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+            QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4" << false;
+            QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4" << false;
+        }
+        QTest::newRow("libVLC redirect after the desktop player") << int(PlayerEngine::Vlc) << "/hostile/file.mp4" << true;
+    }
+    void redirectToFileIsRefused()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, path);
+        QFETCH(bool, desktopFirst);
+        if (desktopFirst) {
+            PlayerController before(*m_fx->services, item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false,
+                                                          QStringLiteral("movies:1000001")), PlayerEngine::Apple);
+            QTRY_COMPARE_WITH_TIMEOUT(before.state(), PlayerController::State::Playing, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(before.clock()->time() > 0.5, 10000);
+            before.stop();
+        }
+        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
+        auto redirect = [](const QByteArray &to) {
+            return [to](const HttpRequest &) {
+                HttpResponse r{302, "text/plain", {}};
+                r.headers.append({"Location", to});
+                return r;
+            };
+        };
+        m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
+        m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
+                                  redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frames += f.isValid(); });
+        bool played = false;
+        // Each reconnect attempt, with the loads the server had seen by then.
+        QList<QPair<int, qsizetype>> attempts;
+        PlayItem i;
+        i.url = QUrl(m_fx->server.baseUrl() + path);
+        i.key = QStringLiteral("movies:1000001");
+        i.title = QStringLiteral("Test");
+        PlayerController ctl(*m_fx->services, i, PlayerEngine(engine));
+        connect(&ctl, &PlayerController::stateChanged, this, [&] {
+            played = played || ctl.state() == PlayerController::State::Playing;
+            if (ctl.state() == PlayerController::State::Retrying)
+                attempts << qMakePair(ctl.retryAttempt(), m_fx->server.http().requests(path).size());
+        });
+        ctl.setVideoSink(&sink);
+        // The load fails, and so does the reconnect 2 s later: the second
+        // attempt comes from a second load, not from more news of the first.
+        QTRY_VERIFY_WITH_TIMEOUT(attempts.size() >= 2, 30000);
+        QCOMPARE(attempts.at(0).first, 1);
+        QCOMPARE(attempts.at(1).first, 2);
+        QVERIFY2(attempts.at(1).second >= 2, QByteArray::number(attempts.at(1).second));
+        QVERIFY(!played);
+        QCOMPARE(frames, 0);
+        ctl.stop();
+    }
+
     // The sample movie has a full and a forced English subtitle track. The
     // desktop player keeps the full one only; libVLC lists both, apart. The
     // names follow the interface's language (Spanish here).
@@ -232,12 +257,9 @@ private slots:
         m_fx->server.http().clearRequests();
         hls.setEngine(PlayerEngine::Vlc);
         QTRY_COMPARE_WITH_TIMEOUT(hls.subs().size(), 1, 10000);
-        // libVLC's stop waits for its downloads, which this thread serves:
-        // stop once the whole short movie has been fetched.
+        // libVLC fetches the rendition itself.
         const QString base = QStringLiteral("/movie/%1/%2/").arg(RealFixture::user(), RealFixture::password());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->server.http().requests(base + QStringLiteral("v004.ts")).isEmpty()
-                                     && !m_fx->server.http().requests(base + QStringLiteral("eng.vtt")).isEmpty(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->server.http().requests(base + QStringLiteral("eng.vtt")).isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(hls.clock()->time() > 3, 10000);
         hls.stop();
 

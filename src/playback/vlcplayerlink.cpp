@@ -1,0 +1,194 @@
+#include "vlcplayerlink.h"
+
+#include <QMetaObject>
+#include <cstring>
+#include <vlc/vlc.h>
+
+namespace {
+
+constexpr int kAudioRate = 48000;
+constexpr int kAudioChannels = 2;
+
+VlcPlayerLink *linkOf(void *opaque) { return static_cast<VlcPlayerLink *>(opaque); }
+
+unsigned videoSetup(void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines)
+{
+    return linkOf(*opaque)->setupVideo(chroma, w, h, pitches, lines);
+}
+void *videoLock(void *opaque, void **planes) { return linkOf(opaque)->lockVideo(planes); }
+void videoUnlock(void *, void *, void *const *) {}
+void videoDisplay(void *opaque, void *) { linkOf(opaque)->displayVideo(); }
+void videoCleanup(void *) {}
+
+void audioPlay(void *opaque, const void *samples, unsigned count, int64_t)
+{
+    linkOf(opaque)->playAudio(static_cast<const qint16 *>(samples), int(count));
+}
+
+// Events on libVLC's threads: handed to the main thread. Nothing of libVLC is
+// called here (libVLC holds its own locks while it reports).
+void playerEvent(const libvlc_event_t *event, void *opaque) { linkOf(opaque)->onEvent(event->type); }
+
+constexpr libvlc_event_e kEvents[] = {
+    libvlc_MediaPlayerOpening,   libvlc_MediaPlayerBuffering,       libvlc_MediaPlayerPlaying,
+    libvlc_MediaPlayerPaused,    libvlc_MediaPlayerStopped,         libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerESAdded,
+    libvlc_MediaPlayerVout,
+};
+
+unsigned alignUp(unsigned v, unsigned a) { return (v + a - 1) / a * a; }
+
+// The visible height of a picture libVLC padded, until the player tells the
+// real one: 368 (or, from some streams, 386) rows of a 640-wide 16:9 picture
+// hold 360.
+int likelyVisibleHeight(int width, int height)
+{
+    const int wide = width * 9 / 16;
+    if ((width * 9) % 16 == 0 && wide < height && height - wide < 32)
+        return wide;
+    return height;
+}
+
+} // namespace
+
+bool isWebAddress(const char *url)
+{
+    return url && (qstrnicmp(url, "http://", 7) == 0 || qstrnicmp(url, "https://", 8) == 0);
+}
+
+// libVLC's log stays silent (it names stream addresses). It is also the one
+// place that tells which address libVLC is about to open: libVLC follows any
+// redirect, to file: too, and a stream must stay on http and https.
+void VlcShared::watchLog(void *shared, int, const libvlc_log_t *, const char *fmt, va_list args)
+{
+    if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
+        return;
+    va_list copy;
+    va_copy(copy, args);
+    const char *url = va_arg(copy, const char *);
+    va_end(copy);
+    if (!isWebAddress(url))
+        static_cast<VlcShared *>(shared)->refuse();
+}
+
+// On the thread that opens the address: the load it belongs to fails once,
+// and nothing of it is shown.
+void VlcShared::refuse()
+{
+    const LoadToken token = current.load();
+    if (token == 0 || refused.exchange(token) == token)
+        return;
+    QMutexLocker g(&lock);
+    if (LibVlcEngine *e = engine)
+        QMetaObject::invokeMethod(e, [e, token] { e->onRefused(token); }, Qt::QueuedConnection);
+}
+
+void VlcPlayerLink::attach()
+{
+    void *opaque = this;
+    libvlc_video_set_format_callbacks(player, videoSetup, videoCleanup);
+    libvlc_video_set_callbacks(player, videoLock, videoUnlock, videoDisplay, opaque);
+    if (shared->audioTap) {
+        libvlc_audio_set_callbacks(player, audioPlay, nullptr, nullptr, nullptr, nullptr, opaque);
+        libvlc_audio_set_format(player, "S16N", kAudioRate, kAudioChannels);
+    }
+    libvlc_event_manager_t *em = libvlc_media_player_event_manager(player);
+    for (libvlc_event_e e : kEvents)
+        libvlc_event_attach(em, e, playerEvent, opaque);
+}
+
+void VlcPlayerLink::onEvent(int type)
+{
+    QMutexLocker g(&shared->lock);
+    LibVlcEngine *e = engine();
+    if (!e)
+        return;
+    // Queued to the engine: dropped by Qt if the engine is gone by then.
+    QMetaObject::invokeMethod(e, [e, type, t = token] { e->onEvent(type, t); }, Qt::QueuedConnection);
+}
+
+void VlcPlayerLink::playAudio(const qint16 *samples, int count)
+{
+    QMutexLocker g(&shared->lock);
+    if (engine() && shared->audioTap)
+        shared->audioTap(samples, count, kAudioChannels, kAudioRate);
+}
+
+unsigned VlcPlayerLink::setupVideo(char *chromaName, unsigned *w, unsigned *h, unsigned *outPitches, unsigned *outLines)
+{
+    const QByteArray source(chromaName, 4);
+    const bool planar420 = source == "I420" || source == "J420" || source == "YV12" || source == "NV12";
+    const bool i420 = chroma == LibVlcEngine::Chroma::I420 || (chroma == LibVlcEngine::Chroma::Auto && planar420);
+    const unsigned cw = qBound(1u, *w, 16384u);
+    const unsigned ch = qBound(1u, *h, 16384u);
+    *w = cw;
+    *h = ch;
+    std::memcpy(chromaName, i420 ? "I420" : "RV32", 4);
+    std::memset(pitches, 0, sizeof pitches);
+    std::memset(lines, 0, sizeof lines);
+    if (i420) {
+        planes = 3;
+        pitches[0] = alignUp(cw, 32);
+        lines[0] = alignUp(ch, 2);
+        pitches[1] = pitches[2] = alignUp((cw + 1) / 2, 32);
+        lines[1] = lines[2] = lines[0] / 2;
+        format = QVideoFrameFormat::Format_YUV420P;
+    } else {
+        planes = 1;
+        pitches[0] = cw * 4;
+        lines[0] = ch;
+        format = QVideoFrameFormat::Format_BGRX8888;
+    }
+    qsizetype total = 0;
+    for (int p = 0; p < planes; ++p) {
+        outPitches[p] = pitches[p];
+        outLines[p] = lines[p];
+        total += qsizetype(pitches[p]) * lines[p];
+    }
+    picture = QByteArray(total + 64, Qt::Uninitialized);
+    width = int(cw);
+    height = int(ch);
+    return 1;
+}
+
+void *VlcPlayerLink::lockVideo(void **out)
+{
+    char *p = picture.data();
+    for (int i = 0; i < planes; ++i) {
+        out[i] = p;
+        p += qsizetype(pitches[i]) * lines[i];
+    }
+    return nullptr;
+}
+
+void VlcPlayerLink::displayVideo()
+{
+    if (retired || shared->refused == token)
+        return;
+    // Only the visible part of the padded picture goes on.
+    int w = visibleWidth, h = visibleHeight;
+    if (w <= 0 || h <= 0 || w > width || h > height) {
+        // Not known yet: the main thread asks the player, and meanwhile the
+        // padding is cut by guess (holding pictures back would delay the first one).
+        if (!sizeAsked.exchange(true)) {
+            QMutexLocker g(&shared->lock);
+            if (LibVlcEngine *e = engine())
+                QMetaObject::invokeMethod(e, [e, t = token] { e->readVisibleSize(t); }, Qt::QueuedConnection);
+        }
+        w = width;
+        h = likelyVisibleHeight(width, height);
+    }
+    FramePlane framePlanes[3];
+    const uchar *p = reinterpret_cast<const uchar *>(picture.constData());
+    for (int i = 0; i < planes; ++i) {
+        framePlanes[i] = {p, int(pitches[i])};
+        p += qsizetype(pitches[i]) * lines[i];
+    }
+    const QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(w, h), format), framePlanes, planes);
+    if (!frame.isValid())
+        return;
+    QMutexLocker g(&shared->lock);
+    // A frame of a load that was refused meanwhile, or of a player that went, stays here.
+    if (LibVlcEngine *e = engine(); e && shared->refused != token)
+        e->m_frames.push(frame);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "libvlcengine.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QVideoFrameFormat>
+#include <atomic>
+#include <memory>
+#include <vlc/vlc.h>
+
+// What libVLC's threads reach of an engine: its log, and through `engine`,
+// while it lives, its main-thread side. Shared by the engine and every player
+// of it that is still being stopped, so it outlives them all.
+struct VlcShared
+{
+    QMutex lock;
+    LibVlcEngine *engine = nullptr; // guarded by `lock`; null once the engine has gone
+    AudioTap audioTap;              // called under `lock`
+    std::atomic<LoadToken> current{0}; // the load the instance's log speaks of
+    std::atomic<LoadToken> refused{0}; // the last load that left http and https
+
+    void refuse();
+    // The instance's log callback, with the VlcShared as its data.
+    static void watchLog(void *shared, int level, const libvlc_log_t *ctx, const char *fmt, va_list args);
+};
+
+// One media player: its events, sound and pictures, for one load. Its
+// callbacks pass nothing on once the player has been handed over to be
+// stopped (`retired`) or the engine has gone.
+struct VlcPlayerLink
+{
+    std::shared_ptr<VlcShared> shared;
+    libvlc_media_player_t *player = nullptr;
+    LoadToken token = 0;
+    LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
+    std::atomic<bool> retired{false}; // set under shared->lock
+
+    // The engine to hand something to, or null; the caller holds shared->lock.
+    LibVlcEngine *engine() const { return retired ? nullptr : shared->engine; }
+
+    // Hooks the player's pictures, sound (when tapped) and events to this link.
+    void attach();
+    void onEvent(int type);
+    unsigned setupVideo(char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines);
+    void *lockVideo(void **planes);
+    void displayVideo();
+    void playAudio(const qint16 *samples, int count);
+
+    // Video output thread only, apart from the visible size.
+    QByteArray picture;
+    unsigned pitches[3] = {0, 0, 0};
+    unsigned lines[3] = {0, 0, 0};
+    int planes = 0;
+    int width = 0;
+    int height = 0;
+    QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_Invalid;
+    std::atomic<bool> sizeAsked{false};
+    std::atomic<int> visibleWidth{0};
+    std::atomic<int> visibleHeight{0};
+};
+
+// Whether libVLC may open `url`: http and https only.
+bool isWebAddress(const char *url);
