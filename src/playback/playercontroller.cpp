@@ -327,6 +327,10 @@ void PlayerController::lost()
 {
     if (m_state == State::Failed || m_stopped)
         return;
+    // One load is one try: more bad news from the load that already has its
+    // reconnect coming changes nothing.
+    if (m_reconnectFor == m_loadSerial)
+        return;
     disarmLoadBound();
     if (m_retries > 4) {
         setState(State::Failed);
@@ -336,10 +340,11 @@ void PlayerController::lost()
     setState(State::Retrying, m_retries);
     const double p = m_item.isLive ? 0 : m_clock.time();
     const quint64 serial = m_loadSerial;
+    m_reconnectFor = serial;
     m_scheduler->after(ReconnectDelayMs, this, [this, p, serial] {
         // Anything that loaded meanwhile (another item, another engine, the
         // retry button) has made this reconnect stale.
-        if (serial != m_loadSerial)
+        if (serial != m_loadSerial || m_stopped)
             return;
         if (!m_item.isLive && std::isfinite(p) && p > 5)
             m_item.startAt = p;

@@ -241,6 +241,7 @@ private:
     int m_stateAttempt = 0;
     PlayItem m_item;
     bool m_usingVLC = false;
+    quint64 m_reconnectFor = 0; // the load whose reconnect is scheduled
     bool m_isPlaying = true;
     QStringList m_audios;
     QStringList m_subs;

@@ -77,6 +77,29 @@ private slots:
         QCOMPARE(c->usingVLC() ? f.vlc().opens.size() : f.platform().opens.size(), 7);
     }
 
+    // One load that reports its failure several times is one try: it does
+    // not use up the reconnects, and no reload runs after the failure card.
+    void oneLoadIsOneTry()
+    {
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        for (int i = 0; i < 6; ++i)
+            f.vlc().sendState(VlcEngine::State::Error);
+        QCOMPARE(stateOf(*c), QStringLiteral("retrying(1)"));
+        f.scheduler.advanceSecs(2);
+        QCOMPARE(f.vlc().opens.size(), 2);
+        for (int attempt = 2; attempt <= 6; ++attempt) {
+            f.vlc().sendState(VlcEngine::State::Error);
+            f.vlc().sendState(VlcEngine::State::Error);
+            f.scheduler.advanceSecs(2);
+        }
+        QCOMPARE(stateOf(*c), QStringLiteral("failed"));
+        QCOMPARE(f.vlc().opens.size(), 6);
+        f.scheduler.advanceSecs(10);
+        QCOMPARE(stateOf(*c), QStringLiteral("failed"));
+        QCOMPARE(f.vlc().opens.size(), 6);
+    }
+
     // On `auto` a platform failure moves to libVLC once, on the primary
     // address, keeping the reconnect count.
     void autoMovesToVlcOnce()
