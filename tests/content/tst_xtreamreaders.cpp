@@ -263,7 +263,7 @@ private slots:
         style.escapeSlashes = escapeSlashes;
         const IptvCatalog cat({9000, 15000, 4000, 20}, 7, "http://127.0.0.1:1", style);
 
-        const QByteArray vod = cat.vodStreams(); // about 5 MB: three slices
+        const QByteArray vod = cat.vodStreams(); // about 5 MB: many slices
         QVERIFY(vod.size() > 4 * 1024 * 1024);
         const auto sliced = XtreamClient::readVod(vod);
         QVERIFY(sliced);
