@@ -21,8 +21,11 @@ struct KeySet
 
     constexpr KeySet(const std::array<std::string_view, N> &k) : keys(k)
     {
-        for (size_t i = 0; i < N; ++i)
+        for (size_t i = 0; i < N; ++i) {
+            if (keys[i].empty())
+                throw "a wanted key is never empty"; // stops the compilation of a constant set
             byLength[std::min(keys[i].size(), kLongest)] |= quint32(1) << i;
+        }
     }
 };
 
@@ -39,7 +42,10 @@ void pickFields(const simdjson::dom::object &o, const KeySet<N> &set, std::array
         for (quint32 candidates = set.byLength[std::min(key.size(), KeySet<N>::kLongest)] & open; candidates;
              candidates &= candidates - 1) {
             const int i = std::countr_zero(candidates);
-            if (key == set.keys[size_t(i)]) {
+            const std::string_view wanted = set.keys[size_t(i)];
+            // Keys of one length mostly differ at an end ("stream_icon",
+            // "stream_type", "category_id"): look there before comparing all.
+            if (key.back() == wanted.back() && key.front() == wanted.front() && key == wanted) {
                 value[size_t(i)] = field.value;
                 found[size_t(i)] = true;
                 open &= ~(quint32(1) << i);
