@@ -129,7 +129,8 @@ QString pooledText(element v, TextPack &pack)
     case element_type::STRING: return pack.pooled(v.get_string().value_unsafe());
     case element_type::INT64: return pack.pooledValue(1, quint64(int64_t(v.get_int64().value_unsafe())), make);
     case element_type::UINT64: return pack.pooledValue(2, uint64_t(v.get_uint64().value_unsafe()), make);
-    case element_type::DOUBLE: return pack.pooledValue(3, std::bit_cast<quint64>(double(v.get_double().value_unsafe())), make);
+    case element_type::DOUBLE:
+        return pack.pooledValue(3, std::bit_cast<quint64>(double(v.get_double().value_unsafe())), make);
     case element_type::BOOL: return pack.pooledValue(4, v.get_bool().value_unsafe() ? 1 : 0, make);
     default: return make();
     }
