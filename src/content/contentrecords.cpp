@@ -1,6 +1,8 @@
 #include "contentrecords.h"
 
 #include "jsondoc.h"
+#include "objectfields.h"
+#include "recordlists.h"
 #include "textpack.h"
 
 #include <QStringDecoder>
@@ -15,30 +17,13 @@ using simdjson::dom::object;
 namespace {
 
 // The wanted fields of one object of the catalog file, in one pass over its
-// keys (a lookup per key would walk the object each time). The first of
-// repeated keys counts; unknown keys are passed over. Reading is strict: a
-// missing key or a value of another JSON type fails the record.
+// keys. Reading is strict: a missing key or a value of another JSON type
+// fails the record.
 template <size_t N>
 class Picked
 {
 public:
-    Picked(const object &o, const std::array<std::string_view, N> &keys)
-    {
-        size_t next = 0; // keys come in the order they are written, so try that one first
-        for (auto field : o) {
-            if (next < N && !m_found[next] && field.key == keys[next]) {
-                take(next++, field.value);
-                continue;
-            }
-            for (size_t i = 0; i < N; ++i) {
-                if (!m_found[i] && field.key == keys[i]) {
-                    take(i, field.value);
-                    next = i + 1;
-                    break;
-                }
-            }
-        }
-    }
+    Picked(const object &o, const KeySet<N> &keys) { pickFields(o, keys, m_value, m_found); }
 
     bool has(size_t i) const { return m_found[i]; }
     element value(size_t i) const { return m_value[i]; }
@@ -94,12 +79,6 @@ public:
     }
 
 private:
-    void take(size_t i, element v)
-    {
-        m_value[i] = v;
-        m_found[i] = true;
-    }
-
     std::array<element, N> m_value{};
     std::array<bool, N> m_found{};
 };
@@ -115,15 +94,14 @@ bool asObject(element v, object &o)
 // shared and packed as described there.
 bool readRecord(const object &o, Category &c, TextPack *ctx)
 {
-    static constexpr std::array<std::string_view, 2> keys{"id", "name"};
+    static constexpr KeySet<2> keys{{"id", "name"}};
     const Picked<2> f(o, keys);
     return f.pooled(0, c.id, ctx) && f.text(1, c.name);
 }
 
 bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 {
-    static constexpr std::array<std::string_view, 7> keys{"id",         "num",   "name",      "icon",
-                                                          "categoryId", "epgId", "hasArchive"};
+    static constexpr KeySet<7> keys{{"id", "num", "name", "icon", "categoryId", "epgId", "hasArchive"}};
     const Picked<7> f(o, keys);
     return f.integer(0, c.id) && f.integer(1, c.num) && f.own<3>({2, 3, 5}, {&c.name, &c.icon, &c.epgId}, ctx)
            && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
@@ -131,7 +109,7 @@ bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 
 bool readRecord(const object &o, VodItem &c, TextPack *ctx)
 {
-    static constexpr std::array<std::string_view, 7> keys{"id", "name", "icon", "categoryId", "rating", "ext", "added"};
+    static constexpr KeySet<7> keys{{"id", "name", "icon", "categoryId", "rating", "ext", "added"}};
     const Picked<7> f(o, keys);
     return f.integer(0, c.id) && f.own<2>({1, 2}, {&c.name, &c.icon}, ctx) && f.pooled(3, c.categoryId, ctx)
            && f.pooled(4, c.rating, ctx) && f.pooled(5, c.ext, ctx) && f.integer(6, c.added);
@@ -139,8 +117,7 @@ bool readRecord(const object &o, VodItem &c, TextPack *ctx)
 
 bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
 {
-    static constexpr std::array<std::string_view, 8> keys{"id",     "name", "cover", "categoryId",
-                                                          "rating", "plot", "year",  "added"};
+    static constexpr KeySet<8> keys{{"id", "name", "cover", "categoryId", "rating", "plot", "year", "added"}};
     const Picked<8> f(o, keys);
     if (!f.integer(0, c.id) || !f.own<3>({1, 2, 5}, {&c.name, &c.cover, &c.plot}, ctx)
         || !f.pooled(3, c.categoryId, ctx) || !f.pooled(4, c.rating, ctx) || !f.pooled(6, c.year, ctx))
@@ -154,6 +131,34 @@ bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
     }
     return true;
 }
+
+} // namespace
+
+template <typename T>
+bool appendRecords(element array, ListBuilder<T> &out, TextPack &pack)
+{
+    simdjson::dom::array arr;
+    if (array.get_array().get(arr) != simdjson::SUCCESS)
+        return false;
+    for (element e : arr) {
+        object o;
+        if (!asObject(e, o))
+            return false;
+        // Read in place, at the list's end, rather than moved there.
+        if (!readRecord(o, out.append(), &pack)) {
+            out.removeLast();
+            return false;
+        }
+    }
+    return true;
+}
+
+template bool appendRecords(element, ListBuilder<Category> &, TextPack &);
+template bool appendRecords(element, ListBuilder<LiveChannel> &, TextPack &);
+template bool appendRecords(element, ListBuilder<VodItem> &, TextPack &);
+template bool appendRecords(element, ListBuilder<SeriesItem> &, TextPack &);
+
+namespace {
 
 template <typename T>
 std::optional<T> readOne(element v)
@@ -171,17 +176,12 @@ std::optional<QList<T>> readList(element v)
     simdjson::dom::array arr;
     if (v.get_array().get(arr) != simdjson::SUCCESS)
         return std::nullopt;
-    QList<T> out;
+    ListBuilder<T> out;
     out.reserve(qsizetype(arr.size()));
     TextPack ctx;
-    for (element e : arr) {
-        object o;
-        T item;
-        if (!asObject(e, o) || !readRecord(o, item, &ctx))
-            return std::nullopt;
-        out.append(std::move(item));
-    }
-    return out;
+    if (!appendRecords(v, out, ctx))
+        return std::nullopt;
+    return out.take();
 }
 
 template <typename T>

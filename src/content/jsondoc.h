@@ -34,9 +34,12 @@ public:
     simdjson::dom::element root() const;
 
     enum class SliceResult { read, stopped, unreadable };
+    static constexpr qsizetype kSliceBytes = 256 * 1024;
     // Reads a body whose top level is an array slice by slice, so that the
     // parsed form of only about `sliceBytes` of it is in memory at a time
     // (a 33 MB catalog takes about 2.4 times its size when parsed whole).
+    // The default keeps a slice's parsed form within the processor's caches
+    // while its records are made: 2 MB slices took a fifth longer.
     // Calls `slice` with the elements of each slice, in order, and the part of
     // the body read up to the slice's end (0 to 1); the array and everything
     // read from it are valid only during the call. `slice` returns
@@ -46,7 +49,7 @@ public:
     // are to be forgotten). The body is changed while reading and restored.
     static SliceResult forEachSlice(QByteArray &body,
                                     const std::function<bool(const simdjson::dom::array &, double)> &slice,
-                                    qsizetype sliceBytes = 2 * 1024 * 1024);
+                                    qsizetype sliceBytes = kSliceBytes);
 
     // The same for an array of objects inside a larger body: the array that
     // opens at `body[open]` ('['). Calls `slice` with each slice as an array
@@ -58,7 +61,7 @@ public:
     // a string.
     using SliceAt = std::function<bool(simdjson::dom::element slice, qsizetype end, bool last)>;
     static SliceResult forEachSliceAt(QByteArray &body, qsizetype open, qsizetype &close, const SliceAt &slice,
-                                      qsizetype sliceBytes = 2 * 1024 * 1024);
+                                      qsizetype sliceBytes = kSliceBytes);
 
     // How many records to reserve for a list estimated at `estimate` elements
     // read from `bodyBytes` of JSON: never more than the body can hold (an

@@ -2,7 +2,9 @@
 
 #include "jsondoc.h"
 #include "prefs.h"
+#include "recordlists.h"
 #include "savedaccount.h"
+#include "textpack.h"
 
 #include <algorithm>
 #include <array>
@@ -62,36 +64,33 @@ bool isBlank(char c)
 
 enum class Outcome { read, bad, unsure };
 
-// One of the four lists, slice by slice, each slice's records moved into the
-// list as it is read. The list is sized from the first slice, taking the rest
-// of the file for more of the same (true of the files written here, where one
-// list holds nearly all of it), so that it does not grow by copies; room left
-// over at the end is given back.
+// One of the four lists, slice by slice, each slice's records read straight
+// into the list, their texts shared across the whole list. The list is sized
+// from the first slice, taking the rest of the file for more of the same
+// (true of the files written here, where one list holds nearly all of it),
+// so that it does not grow by copies; room left over at the end is given
+// back.
 template <typename T>
 JsonDoc::SliceResult readList(QByteArray &bytes, qsizetype open, qsizetype &close, QList<T> &out)
 {
     bool first = true;
     const qsizetype size = bytes.size();
+    ListBuilder<T> list;
+    TextPack pack;
     const auto result =
         JsonDoc::forEachSliceAt(bytes, open, close, [&](simdjson::dom::element arr, qsizetype end, bool last) {
-            auto part = T::listFromJson(arr);
-            if (!part)
-                return false;
-            if (first && last) {
-                out = std::move(*part);
-                return true;
-            }
             if (first) {
-                const double perByte = double(part->size()) / double(qMax<qsizetype>(1, end - open));
-                out.reserve(JsonDoc::listReserve(perByte * double(size - open) * 1.02 + 16, size - open,
-                                                 qsizetype(sizeof(T))));
+                simdjson::dom::array elements;
+                const size_t count = arr.get_array().get(elements) == simdjson::SUCCESS ? elements.size() : 0;
+                const double perByte = double(count) / double(qMax<qsizetype>(1, end - open));
+                list.reserve(last ? qsizetype(count)
+                                 : JsonDoc::listReserve(perByte * double(size - open) * 1.02 + 16, size - open,
+                                                        qsizetype(sizeof(T))));
             }
             first = false;
-            out.append(std::move(*part));
-            return true;
+            return appendRecords(arr, list, pack);
         });
-    if (out.capacity() > out.size() + out.size() / 16 + 64)
-        out.squeeze();
+    out = list.take();
     return result;
 }
 

@@ -3,6 +3,8 @@
 // series' episodes come in two shapes. Nothing here fails on a field.
 #include "xtreamclient.h"
 
+#include "listbuilder.h"
+#include "objectfields.h"
 #include "textpack.h"
 
 #include <QStringDecoder>
@@ -10,6 +12,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -117,44 +120,30 @@ qint64 intFromText(std::string_view s)
 }
 
 // A text field of an answer: a string as it is, any other value in its text
-// form. String values that repeat across a long list (category ids,
-// extensions, ratings) are shared through the pack.
+// form. Values that repeat across a long list (category ids, extensions,
+// ratings, as texts or as numbers) are shared through the pack.
 QString pooledText(element v, TextPack &pack)
 {
-    std::string_view sv;
-    if (v.get_string().get(sv) == simdjson::SUCCESS)
-        return pack.pooled(sv);
-    return XtreamClient::strValue(v);
+    const auto make = [v] { return XtreamClient::strValue(v); };
+    switch (v.type()) {
+    case element_type::STRING: return pack.pooled(v.get_string().value_unsafe());
+    case element_type::INT64: return pack.pooledValue(1, quint64(int64_t(v.get_int64().value_unsafe())), make);
+    case element_type::UINT64: return pack.pooledValue(2, uint64_t(v.get_uint64().value_unsafe()), make);
+    case element_type::DOUBLE:
+        return pack.pooledValue(3, std::bit_cast<quint64>(double(v.get_double().value_unsafe())), make);
+    case element_type::BOOL: return pack.pooledValue(4, v.get_bool().value_unsafe() ? 1 : 0, make);
+    default: return make();
+    }
 }
 
-// Picks the first value of each wanted key in one pass over an object
-// (DOM key lookups are linear; a catalog entry has a dozen keys). The keys
-// are listed in the order servers commonly write them, which is tried first.
+// The first value of each wanted key of an object.
 template <size_t N>
 struct Fields
 {
     std::array<element, N> value{};
     std::array<bool, N> found{};
 
-    Fields(const object &o, const std::array<std::string_view, N> &keys)
-    {
-        size_t next = 0;
-        for (auto field : o) {
-            if (next < N && !found[next] && field.key == keys[next]) {
-                value[next] = field.value;
-                found[next++] = true;
-                continue;
-            }
-            for (size_t i = 0; i < N; ++i) {
-                if (!found[i] && field.key == keys[i]) {
-                    value[i] = field.value;
-                    found[i] = true;
-                    next = i + 1;
-                    break;
-                }
-            }
-        }
-    }
+    Fields(const object &o, const KeySet<N> &keys) { pickFields(o, keys, value, found); }
     QString text(size_t i) const { return found[i] ? XtreamClient::strValue(value[i]) : QString(); }
     QString text(size_t i, TextPack &pack) const { return found[i] ? pooledText(value[i], pack) : QString(); }
     qint64 number(size_t i) const { return found[i] ? XtreamClient::intValue(value[i]) : 0; }
@@ -208,18 +197,15 @@ public:
     }
     std::optional<QList<T>> result()
     {
-        if (m_count > 0 && m_out.isEmpty())
+        if (m_count > 0 && m_out.size() == 0)
             return std::nullopt;
-        // The estimate may have been far too high: give back what is unused.
-        if (m_out.capacity() > m_out.size() + m_out.size() / 16 + 64)
-            m_out.squeeze();
-        return std::move(m_out);
+        return m_out.take(); // without the room an estimate left unused
     }
 
 private:
     Read m_read;
     TextPack m_pack; // keeps its own copies: lives across slices
-    QList<T> m_out;
+    ListBuilder<T> m_out;
     qsizetype m_count = 0;
 };
 
@@ -397,48 +383,55 @@ QString XtreamClient::decodeTitle(const QString &text)
 
 namespace {
 
-void readCategory(const object &o, QList<Category> &out, TextPack &pack)
+void readCategory(const object &o, ListBuilder<Category> &out, TextPack &pack)
 {
-    static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
+    static constexpr KeySet<2> keys{{"category_id", "category_name"}};
     const Fields<2> f(o, keys);
-    out.append(Category{f.text(0, pack), f.text(1)});
+    Category &c = out.append();
+    c.id = f.text(0, pack);
+    c.name = f.text(1);
 }
 
-void readChannel(const object &o, QList<LiveChannel> &out, TextPack &pack)
+void readChannel(const object &o, ListBuilder<LiveChannel> &out, TextPack &pack)
 {
-    static constexpr std::array<std::string_view, 7> keys{"num", "name", "stream_id", "stream_icon",
-                                                          "epg_channel_id", "category_id", "tv_archive"};
+    static constexpr KeySet<7> keys{
+        {"num", "name", "stream_id", "stream_icon", "epg_channel_id", "category_id", "tv_archive"}};
     const Fields<7> f(o, keys);
     const qint64 id = f.number(2);
     if (id <= 0)
         return;
-    LiveChannel c{id, f.number(0), {}, {}, f.text(5, pack), {}, f.number(6) == 1};
+    LiveChannel &c = out.append();
+    c.id = id;
+    c.num = f.number(0);
+    c.categoryId = f.text(5, pack);
+    c.hasArchive = f.number(6) == 1;
     f.own<3>({1, 3, 4}, {&c.name, &c.icon, &c.epgId}, pack);
-    out.append(std::move(c));
 }
 
-void readMovie(const object &o, QList<VodItem> &out, TextPack &pack)
+void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
 {
     static const QString mp4 = QStringLiteral("mp4");
-    static constexpr std::array<std::string_view, 7> keys{"name",  "stream_id",   "stream_icon",        "rating",
-                                                          "added", "category_id", "container_extension"};
+    static constexpr KeySet<7> keys{
+        {"name", "stream_id", "stream_icon", "rating", "added", "category_id", "container_extension"}};
     const Fields<7> f(o, keys);
     const qint64 id = f.number(1);
     if (id <= 0)
         return;
-    QString ext = f.text(6, pack);
-    if (ext.isEmpty())
-        ext = mp4;
-    VodItem m{id, {}, {}, f.text(5, pack), f.text(3, pack), std::move(ext), f.number(4)};
+    VodItem &m = out.append();
+    m.id = id;
+    m.categoryId = f.text(5, pack);
+    m.rating = f.text(3, pack);
+    m.ext = f.text(6, pack);
+    if (m.ext.isEmpty())
+        m.ext = mp4;
+    m.added = f.number(4);
     f.own<2>({0, 2}, {&m.name, &m.icon}, pack);
-    out.append(std::move(m));
 }
 
-void readSeriesEntry(const object &o, QList<SeriesItem> &out, TextPack &pack)
+void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pack)
 {
-    static constexpr std::array<std::string_view, 9> keys{"name",        "series_id",    "cover",
-                                                          "plot",        "releaseDate",  "release_date",
-                                                          "last_modified", "rating",     "category_id"};
+    static constexpr KeySet<9> keys{{"name", "series_id", "cover", "plot", "releaseDate", "release_date",
+                                     "last_modified", "rating", "category_id"}};
     const Fields<9> f(o, keys);
     const qint64 id = f.number(1);
     if (id <= 0)
@@ -446,9 +439,13 @@ void readSeriesEntry(const object &o, QList<SeriesItem> &out, TextPack &pack)
     QString release = f.text(4);
     if (release.isEmpty())
         release = f.text(5);
-    SeriesItem s{id, {}, {}, f.text(8, pack), f.text(7, pack), {}, XtreamClient::firstChars(release, 4), f.number(6)};
+    SeriesItem &s = out.append();
+    s.id = id;
+    s.categoryId = f.text(8, pack);
+    s.rating = f.text(7, pack);
+    s.year = XtreamClient::firstChars(release, 4);
+    s.added = f.number(6);
     f.own<3>({0, 2, 3}, {&s.name, &s.cover, &s.plot}, pack);
-    out.append(std::move(s));
 }
 
 } // namespace

@@ -180,6 +180,22 @@ private slots:
         QCOMPARE(back->updated.has_value(), dated);
     }
 
+    // A loaded list holds one text per repeated value across all of it, not
+    // one per slice of the file, and keeps no room beyond its records.
+    void loadedListsShareTextsAcrossSlices()
+    {
+        const auto loaded = SectionCatalog::fromFile(bigCatalog().toFile());
+        QVERIFY(loaded);
+        const QList<VodItem> &movies = loaded->movies;
+        QCOMPARE(movies.at(29960).categoryId, movies.at(0).categoryId);
+        QCOMPARE(movies.at(29960).categoryId.constData(), movies.at(0).categoryId.constData());
+        QCOMPARE(movies.at(29998).ext.constData(), movies.at(0).ext.constData());
+        QCOMPARE(loaded->series.at(14970).year.constData(), loaded->series.at(0).year.constData());
+        QCOMPARE(movies.capacity(), movies.size());
+        QCOMPARE(loaded->live.capacity(), loaded->live.size());
+        QCOMPARE(loaded->series.capacity(), loaded->series.size());
+    }
+
     // The texts of a loaded record share memory with each other and with
     // other records; each must still behave as a string of its own.
     void loadedTextsAreIndependent()

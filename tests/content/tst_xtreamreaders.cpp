@@ -1,5 +1,6 @@
 #include "accountstore.h"
 #include "iptvcatalog.h"
+#include "listbuilder.h"
 #include "localvault.h"
 #include "prefs.h"
 #include "xtreamclient.h"
@@ -195,6 +196,71 @@ private slots:
         QCOMPARE(*XtreamClient::parseCategories(cats.root()), (QList<Category>{{"5", "Acción"}, {"", ""}}));
     }
 
+    // Values that repeat down a list are made once and shared by its records,
+    // whether the server writes them as texts or as numbers, and each still
+    // reads as its own text form: values of different kinds never meet, even
+    // with the same bits (1.0 is the integer 4607182418800017408 read as a
+    // double).
+    void repeatedValuesShareOneText()
+    {
+        QByteArray body = "[";
+        const QList<QByteArray> values{"7.5",  "7.50", "\"7.5\"", "12",   "\"12\"",
+                                       "true", "1",    "1.0",      "4607182418800017408"};
+        for (int copy = 0; copy < 2; ++copy) {
+            for (const QByteArray &v : values)
+                body += R"({"stream_id":1,"name":"n","rating":)" + v + R"(,"category_id":)" + v
+                        + R"(,"container_extension":)" + v + "},";
+        }
+        body.chop(1);
+        body += "]";
+        const QStringList texts{"7.5", "7.5", "7.5", "12", "12", "1", "1", "1", "4607182418800017408"};
+        const auto sliced = XtreamClient::readVod(body);
+        const auto whole = XtreamClient::parseVod(doc(body).root());
+        for (const auto &list : {sliced, whole}) {
+            QVERIFY(list);
+            QCOMPARE(list->size(), 2 * values.size());
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                const VodItem &a = list->at(i);
+                const VodItem &b = list->at(i + values.size());
+                QCOMPARE(a.rating, texts.at(i));
+                QCOMPARE(a.categoryId, texts.at(i));
+                QCOMPARE(a.ext, texts.at(i));
+                QCOMPARE(b, a);
+                QCOMPARE(b.rating.constData(), a.rating.constData());
+                QCOMPARE(a.categoryId.constData(), a.rating.constData());
+            }
+        }
+    }
+
+    // A list is built where it is handed over: the room its reservation left
+    // is given back without moving the records, and it may grow past it.
+    void listBuiltInPlace()
+    {
+        ListBuilder<VodItem> builder;
+        builder.reserve(1000);
+        const VodItem *first = &builder.append();
+        for (int i = 1; i < 600; ++i)
+            builder.append().id = i;
+        QList<VodItem> list = builder.take();
+        QCOMPARE(list.size(), 600);
+        QCOMPARE(list.capacity(), 600);
+        QCOMPARE(list.constData(), first);
+        QCOMPARE(list.last().id, 599);
+        QCOMPARE(builder.size(), 0);
+        list.append(VodItem{7}); // an ordinary list from there on
+        QCOMPARE(list.last().id, 7);
+
+        builder.reserve(2);
+        for (int i = 0; i < 5000; ++i)
+            builder.append(VodItem{i, QString::number(i)});
+        builder.removeLast();
+        const QList<VodItem> grown = builder.take();
+        QCOMPARE(grown.size(), 4999);
+        QCOMPARE(grown.capacity(), 4999);
+        QCOMPARE(grown.last().name, QStringLiteral("4998"));
+        QVERIFY(builder.take().isEmpty());
+    }
+
     // ---- reading a list slice by slice -------------------------------------------
 
     void slices_data()
@@ -263,12 +329,13 @@ private slots:
         style.escapeSlashes = escapeSlashes;
         const IptvCatalog cat({9000, 15000, 4000, 20}, 7, "http://127.0.0.1:1", style);
 
-        const QByteArray vod = cat.vodStreams(); // about 5 MB: three slices
+        const QByteArray vod = cat.vodStreams(); // about 5 MB: many slices
         QVERIFY(vod.size() > 4 * 1024 * 1024);
         const auto sliced = XtreamClient::readVod(vod);
         QVERIFY(sliced);
         QCOMPARE(sliced->size(), 15000);
         QCOMPARE(*sliced, *XtreamClient::parseVod(doc(vod).root()));
+        QCOMPARE(sliced->capacity(), sliced->size()); // sized from its first slice, no room kept
 
         const QByteArray live = cat.liveStreams();
         QCOMPARE(*XtreamClient::readLive(live), *XtreamClient::parseLive(doc(live).root()));
