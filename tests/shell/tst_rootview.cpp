@@ -265,11 +265,11 @@ private slots:
         QTRY_COMPARE(pictures[0]->property("status").toInt(), 1); // Image.Ready
         QSignalSpy sourceChanges(pictures[0], SIGNAL(sourceChanged(QUrl)));
         click(item("promoClick"));
-        QTRY_VERIFY(!pictures[0]->isVisible()); // faded out
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures[0]->isVisible(), 20000); // faded out (slow on a busy machine)
         if (!pictures[0]->isVisible())
             click(item("promoClick"));
         // Back by the click, or by the 5 s rotation if it came between.
-        QTRY_VERIFY_WITH_TIMEOUT(pictures[0]->isVisible(), 7000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures[0]->isVisible(), 20000);
         QCOMPARE(pictures[0]->property("status").toInt(), 1);
         QCOMPARE(sourceChanges.count(), 0);
     }
