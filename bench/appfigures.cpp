@@ -11,57 +11,25 @@
 //   section and the connection test, goal at most the empty window + 200 MB.
 //
 // The sample operator serves from this process; each app runs in a child
-// process (bench_screens itself, in its child mode) that builds the app as
-// main() does and prints its figures on standard output.
+// process, bench_appchild, that builds the app as main() does over the same
+// libraries and prints its figures on standard output.
 #include "appfigures.h"
 
 #include "benchapp.h"
 #include "benchloop.h"
-#include "memorysecretstore.h"
-#include "procstat.h"
-#include "singleinstance.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-using BenchLoop::spin;
 using BenchLoop::waitFor;
-
-void put(const char *key, double value)
-{
-    std::printf("%s %.1f\n", key, value);
-    std::fflush(stdout);
-}
-
-double rssMb() { return double(ProcStat::rssKb()) / 1024.0; }
-
-// The resident set, and what of it the heap holds in use and free.
-void putMemory(const char *key)
-{
-    put(key, rssMb());
-    const struct mallinfo2 m = mallinfo2();
-    put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
-    put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
-    if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
-        malloc_trim(0);
-        put((std::string(key) + "_trimmed").c_str(), rssMb());
-    }
-}
 
 // Figures a child printed, by key.
 using Figures = std::map<std::string, double>;
@@ -119,135 +87,7 @@ struct Range
 
 const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
-// ---- the child: the app, built as main() builds it ---------------------------------
-
-QQuickItem *visibleItem(QQuickWindow *w, const char *name)
-{
-    for (QQuickItem *i : w->findChildren<QQuickItem *>(QString::fromLatin1(name)))
-        if (i->isVisible())
-            return i;
-    return nullptr;
-}
-
-QQuickItem *currentScreen(QQuickWindow *w)
-{
-    QQuickItem *stack = findItem(w->contentItem(), QStringLiteral("screenStack"));
-    return stack ? stack->property("current").value<QQuickItem *>() : nullptr;
-}
-
-bool allReady(ContentStore &content)
-{
-    return content.isReady(Section::Live) && content.isReady(Section::Movies) && content.isReady(Section::Series);
-}
-
 } // namespace
-
-int appChild(const QStringList &args, double preMainMs)
-{
-    // mode, data folder, panel base, speed-test address
-    if (args.size() < 4)
-        return 2;
-    const QString mode = args[0];
-    const QString dataDir = args[1];
-    MemorySecretStore legacy;
-    const QTemporaryDir unused; // benchRootOptions takes a folder; every path is set below
-    AppRootOptions o = benchRootOptions(args[2], unused, &legacy);
-    const QDir dir(dataDir);
-    o.dataDir = dataDir;
-    o.prefsPath = dir.filePath(QStringLiteral("prefs.ini"));
-    o.vaultPath = dir.filePath(QStringLiteral("vault.dat"));
-    o.imageCacheDir = dir.filePath(QStringLiteral("images"));
-    o.app.speedTestURL = QUrl(args[3]);
-
-    put("t_main_ms", preMainMs);
-    put("t_app_ms", ProcStat::msSinceProcessStart());
-    putMemory("a_app_mb");
-    SingleInstance instance(o.dataDir);
-    if (instance.claim() == SingleInstance::Claim::running)
-        return 3;
-    AppRoot root(std::move(o));
-    put("t_root_ms", ProcStat::msSinceProcessStart());
-    putMemory("b_root_mb");
-    QQmlApplicationEngine engine;
-    engine.setOutputWarningsToStandardError(false);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
-        return 1;
-    put("t_loaded_ms", ProcStat::msSinceProcessStart());
-    putMemory("c_loaded_mb");
-    std::atomic<double> firstFrameMs{0};
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            if (firstFrameMs.load() == 0) {
-                firstFrameMs = ProcStat::msSinceProcessStart();
-                BenchLoop::wake();
-            }
-        },
-        Qt::DirectConnection);
-    if (!waitFor([&] { return firstFrameMs.load() != 0; }, 20000))
-        return 1;
-    put("start_ms", firstFrameMs.load());
-    spin(1000);
-    putMemory("intro_mb");
-
-    AppState &app = root.app();
-    ContentStore &content = root.content();
-    if (!waitFor([&] { return app.route() != Route::intro(); }, 20000))
-        return 1;
-    if (mode == QLatin1String("signin")) {
-        auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
-        if (!waitFor([&] { return app.route() == Route::home(); }, 20000))
-            return 1;
-        for (Section s : {Section::Live, Section::Movies, Section::Series})
-            content.download(s);
-        if (!waitFor([&] { return allReady(content); }, 240000))
-            return 1;
-        spin(3000);
-        putMemory("downloaded_mb");
-        QThreadPool::globalInstance()->waitForDone(); // the catalog files written
-        return 0;
-    }
-
-    // A cached start: the remembered account goes straight home and its
-    // catalogs come from their files; the other screens are read ahead.
-    if (!waitFor([&] { return app.route() == Route::home(); }, 20000)
-        || !waitFor([&] { return allReady(content); }, 60000))
-        return 1;
-    putMemory("loaded_mb");
-    spin(8000);
-    putMemory("cached_mb");
-
-    for (const char *section : {"live", "movies", "series"}) {
-        app.goSection(QString::fromLatin1(section));
-        waitFor(
-            [&] {
-                QQuickItem *s = currentScreen(window);
-                QQuickItem *v = s ? findItem(s, QStringLiteral("sectionView")) : nullptr;
-                QObject *m = v ? v->property("sectionModel").value<QObject *>() : nullptr;
-                return m && m->property("ready").toBool();
-            },
-            20000);
-        spin(2500); // the fade, the first pictures
-    }
-    app.goHome();
-    spin(1500);
-    app.setSpeedTest(true);
-    waitFor(
-        [&] {
-            QQuickItem *web = visibleItem(window, "speedTestWeb");
-            return web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100;
-        },
-        30000);
-    spin(2000);
-    app.setSpeedTest(false);
-    spin(5000);
-    putMemory("visited_mb");
-    return 0;
-}
 
 int appFigures(int rounds)
 {
@@ -258,21 +98,23 @@ int appFigures(int rounds)
         return 1;
     }
     QTemporaryDir data;
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_appchild");
     const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_emptywindow");
-    const auto child = [&](const char *mode) {
-        return QStringList{QStringLiteral("--app-child"), QString::fromLatin1(mode), data.path(), op.panelBase(),
-                           op.speedTestUrl().toString()};
+    const auto childArgs = [&](const char *mode) {
+        return QStringList{QString::fromLatin1(mode), data.path(), op.panelBase(), op.speedTestUrl().toString()};
     };
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the web engine refuses to run as root with it
 
-    const Figures signedIn = runChild(self, child("signin"), 300000);
+    const Figures signedIn = runChild(child, childArgs("signin"), 300000);
     if (!signedIn.count("downloaded_mb")) {
         std::printf("the first run did not sign in and download: no figures\n");
         return 1;
     }
-    Range emptyStart, emptyRss, emptyMain, appStart, appMain, cached, visited;
+    Range emptyStart, emptyRss, emptyMain, appStart, appMain, intro, cached, sections, visited;
+    bool webAtStart = false;
+    bool webAfterHome = false;
+    bool webTestLoaded = true;
     Figures lastCached;
     for (int r = 0; r < rounds; ++r) {
         const Figures e = runChild(empty, {QStringLiteral("8000")}, 60000);
@@ -280,11 +122,16 @@ int appFigures(int rounds)
         emptyMain.add(e, "t_main_ms");
         if (const auto it = e.find("rss_kb"); it != e.end())
             emptyRss.values.append(it->second / 1024.0);
-        const Figures a = runChild(self, child("cached"), 300000);
+        const Figures a = runChild(child, childArgs("cached"), 300000);
         appStart.add(a, "start_ms");
         appMain.add(a, "t_main_ms");
+        intro.add(a, "intro_mb");
         cached.add(a, "cached_mb");
+        sections.add(a, "sections_mb");
         visited.add(a, "visited_mb");
+        webAtStart = webAtStart || a.count("start_webengine_mapped") == 0 || a.at("start_webengine_mapped") != 0;
+        webAfterHome = webAfterHome || a.count("cached_webengine_mapped") == 0 || a.at("cached_webengine_mapped") != 0;
+        webTestLoaded = webTestLoaded && a.count("speedtest_loaded") && a.at("speedtest_loaded") != 0;
         lastCached = a;
     }
     const double base = emptyRss.median();
@@ -295,11 +142,17 @@ int appFigures(int rounds)
                 qPrintable(appStart.text()), startRatio, verdict(startRatio > 0 && startRatio <= 1.2));
     std::printf("  of which before main(): app %s ms, empty window %s ms\n", qPrintable(appMain.text()),
                 qPrintable(emptyMain.text()));
+    std::printf("  the web engine's library in the process: at the first frame %s, once home settled %s; "
+                "the connection test's page %s\n",
+                webAtStart ? "yes" : "no", webAfterHome ? "yes" : "no", webTestLoaded ? "loaded" : "NOT loaded");
+    std::printf("app intro alone: %s MB = empty window + %.1f MB\n", qPrintable(intro.text()), intro.median() - base);
     std::printf("app signed in, 160k items downloaded: %.1f MB = empty window + %.1f MB\n",
                 signedIn.at("downloaded_mb"), signedIn.at("downloaded_mb") - base);
     std::printf("app cached start, home settled: %s MB = empty window + %.1f MB (goal <= +100 MB): %s\n",
                 qPrintable(cached.text()), cached.median() - base,
                 verdict(cached.median() > 0 && cached.median() - base <= 100));
+    std::printf("app after every section, before the connection test: %s MB = empty window + %.1f MB\n",
+                qPrintable(sections.text()), sections.median() - base);
     std::printf("app after every section and the connection test: %s MB = empty window + %.1f MB "
                 "(goal <= +200 MB): %s\n",
                 qPrintable(visited.text()), visited.median() - base,

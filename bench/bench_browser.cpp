@@ -34,6 +34,7 @@
 #include "referencepass.h"
 #include "remoteimages.h"
 #include "sectionmodel.h"
+#include "speedtestmodel.h"
 #include "xtreamclient.h"
 
 #include <QDirIterator>
@@ -48,7 +49,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -391,7 +391,7 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const bool screen = mode != "--no-screen";
     // The app's screens include the connection test's web view.
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();

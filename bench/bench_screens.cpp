@@ -19,6 +19,7 @@
 #include "messagesui.h"
 #include "procstat.h"
 #include "qrcode.h"
+#include "speedtestmodel.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,6 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -90,15 +90,12 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    const double preMainMs = ProcStat::msSinceProcessStart();
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerFonts();
 
     const QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--app-child"))
-        return appChild(args.mid(1), preMainMs);
     setvbuf(stdout, nullptr, _IONBF, 0);
     const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
     const int rounds = roundsAt >= 0 ? qBound(1, args.value(roundsAt + 1).toInt(), 20) : 3;

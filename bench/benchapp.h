@@ -5,12 +5,11 @@
 // the largest catalog made beforehand (the figures are the program's, not the
 // operator's making of 33 MB); the root's files in a temporary folder.
 #include "approot.h"
+#include "benchroot.h"
 #include "sampleoperator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQuickItem>
-#include <QTemporaryDir>
 #include <QThread>
 
 class BenchOperator
@@ -62,30 +61,3 @@ private:
     SampleOperator *m_op = nullptr;
     bool m_started = false;
 };
-
-// The root's options for a run: every file in `dir`, English, a fixed machine.
-inline AppRootOptions benchRootOptions(const QString &panelBase, const QTemporaryDir &dir, LegacySecretStore *legacy)
-{
-    AppRootOptions o;
-    o.app = AppConfig::withPanelBase(panelBase);
-    o.dataDir = dir.path();
-    o.prefsPath = dir.filePath("prefs.ini");
-    o.vaultPath = dir.filePath("vault.dat");
-    o.imageCacheDir = dir.filePath("images");
-    o.machineId = [] { return QByteArray("bench-machine"); };
-    o.legacy = legacy;
-    o.preferredLanguages = {"en-US"};
-    return o;
-}
-
-// The first item below `from` with this object name (only visible ones when asked).
-inline QQuickItem *findItem(QQuickItem *from, const QString &name, bool visibleOnly = false)
-{
-    for (QQuickItem *c : from->childItems()) {
-        if (c->objectName() == name && (!visibleOnly || c->isVisible()))
-            return c;
-        if (QQuickItem *f = findItem(c, name, visibleOnly))
-            return f;
-    }
-    return nullptr;
-}

@@ -1,9 +1,10 @@
 #include "speedtestmodel.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QQuickWindow>
 #include <QWebChannel>
-#include <QWebEngineLoadingInfo>
 #include <unistd.h>
 
 SpeedTestChannel::SpeedTestChannel(SpeedTestModel *target) : QObject(target), m_target(target) {}
@@ -72,6 +73,17 @@ void SpeedTestModel::setAutoServer(bool on)
     emit autoServerChanged();
 }
 
+void SpeedTestModel::prepareProcess()
+{
+    // What the web engine needs of the process, set here so that its libraries
+    // load only with the connection test's screen: a GL context shared with
+    // the windows (made by the application object) and a scene graph on OpenGL.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const auto api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
 bool SpeedTestModel::webViewCanRun()
 {
     return geteuid() != 0 || qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == QLatin1String("1");
@@ -131,18 +143,18 @@ void SpeedTestModel::navigationFailed()
 
 void SpeedTestModel::loadStatus(int status, int errorDomain)
 {
-    switch (QWebEngineLoadingInfo::LoadStatus(status)) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (status) {
+    case LoadStarted:
         return;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case LoadStopped:
+    case LoadSucceeded:
         m_loadLimit.stop();
         return;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case LoadFailed:
         m_loadLimit.stop();
         // An error page the server sent (a status code) arrived normally; only a
         // page that could not be reached at all fails the run.
-        if (QWebEngineLoadingInfo::ErrorDomain(errorDomain) != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        if (errorDomain != HttpStatusCodeDomain)
             navigationFailed();
         return;
     }

@@ -58,6 +58,15 @@ public:
 
     static constexpr int LoadLimitMs = 60'000;
 
+    // The web view's load reports, as its loading info numbers them (status and
+    // error domain); the numbers are the web engine's, whose library this one
+    // does not link.
+    enum LoadStatus { LoadStarted = 0, LoadStopped = 1, LoadSucceeded = 2, LoadFailed = 3 };
+    static constexpr int HttpStatusCodeDomain = 7;
+
+    // Sets up the process for the web view; before the application object is made.
+    static void prepareProcess();
+
     explicit SpeedTestModel(QUrl pageUrl, bool webAvailable = webViewCanRun(), QObject *parent = nullptr);
 
     // The web engine's sandbox refuses to run as root, and the engine then
@@ -86,7 +95,7 @@ public:
     void receive(const QJsonValue &body);
     // The page could not be reached (before any of it arrived).
     Q_INVOKABLE void navigationFailed();
-    // The web view's load reports (status and error domain of WebEngineLoadingInfo).
+    // The web view's load reports (see LoadStatus).
     Q_INVOKABLE void loadStatus(int status, int errorDomain);
     // Only http and https pages may take over the view.
     Q_INVOKABLE static bool allowNavigation(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "sectionindex.h"
 
 #include "contentstore.h"
+#include "heaptrim.h"
 #include "textfold.h"
 
 #include <QCollator>
@@ -328,7 +329,13 @@ QFuture<SectionIndexPtr> SectionIndexCache::index(Section section, const Section
     }
     e.localeName = locale.name();
     SectionCatalog copy = e.catalog;
-    e.future = QtConcurrent::run(&m_pool, [section, copy, locale] { return SectionIndex::build(section, copy, locale); });
+    e.future = QtConcurrent::run(&m_pool, [section, copy, locale] {
+        SectionIndexPtr index = SectionIndex::build(section, copy, locale);
+        // A new catalog's index is the last step after reading or downloading
+        // it: what those steps and the build freed goes back to the system.
+        releaseFreeHeap();
+        return index;
+    });
     m_entries.insert(section, e);
     ++m_builds;
     return e.future;

@@ -1,11 +1,13 @@
 #include "approot.h"
 
+#include "heaptrim.h"
 #include "qrcode.h"
 #include "secretservicestore.h"
 #include "storage.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <type_traits>
 
 AppRootOptions AppRootOptions::fromSystem()
@@ -75,6 +77,28 @@ AppRoot::AppRoot(AppRootOptions options)
     watch(m_accounts.get(), "vault");
     watch(m_remote.get(), "config");
     watch(m_content.get(), "catalogs");
+    releaseHeapAfterScreens();
+}
+
+void AppRoot::releaseHeapAfterScreens()
+{
+    // A screen that goes (a section's grid with its pictures and passes, the
+    // connection test's web view) frees tens of megabytes that the allocator
+    // would keep: once it has faded out and gone, they go back to the system.
+    const auto later = [this] {
+        scheduler().cancel(m_heapRelease);
+        m_heapRelease = scheduler().after(2000, m_app.get(), [this] {
+            m_heapRelease = 0;
+            QThreadPool::globalInstance()->start(&releaseFreeHeap);
+        });
+    };
+    QObject::connect(m_app.get(), &AppState::routeChanged, m_app.get(), later);
+    QObject::connect(m_app.get(), &AppState::dialogsChanged, m_app.get(), [this, later] {
+        const bool open = m_app->speedTest();
+        if (m_speedTestOpen && !open)
+            later();
+        m_speedTestOpen = open;
+    });
 }
 
 AppRoot::~AppRoot() = default;

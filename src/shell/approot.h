@@ -82,6 +82,8 @@ public:
     const AppRootOptions &options() const { return m_options; }
 
 private:
+    void releaseHeapAfterScreens();
+
     AppRootOptions m_options;
     std::unique_ptr<LegacySecretStore> m_ownLegacy;
     std::unique_ptr<LinkOpener> m_ownLinks;
@@ -109,4 +111,6 @@ private:
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
     ImageNetworkFactory m_imageFactory;
+    Scheduler::Handle m_heapRelease = 0;
+    bool m_speedTestOpen = false;
 };

@@ -4,13 +4,13 @@
 #include "playbackservices.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
+#include "speedtestmodel.h"
 #include "storage.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // The connection test's web view needs its engine set up before the application object.
-    QtWebEngineQuick::initialize();
+    // The connection test's web view needs the process set up before the application object.
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));

@@ -12,7 +12,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
@@ -88,6 +87,12 @@ class TestAccountScreens : public QObject
         return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
     }
 
+    static bool webEngineMapped()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -108,6 +113,9 @@ private slots:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The web engine's libraries come with the connection test's screen
+        // alone (connectionTest checks that they do); nothing else loads them.
+        QVERIFY(!webEngineMapped());
     }
 
     void popupWalksThroughTheUnseenMessages()
@@ -207,6 +215,7 @@ private slots:
         QVERIFY(model);
         QCOMPARE(model->result(), (SpeedTest::Result{mode.ping, mode.jitter, mode.download, mode.upload}));
         QCOMPARE(model->verdict(), QStringLiteral("ok"));
+        QVERIFY(webEngineMapped());
         if (listed) {
             shot("speedtest");
             resize(960, 620);
@@ -292,7 +301,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestAccountScreens test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "fonts.h"
 #include "l10n.h"
+#include "speedtestmodel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -8,7 +9,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
@@ -80,7 +80,7 @@ private slots:
 int main(int argc, char **argv)
 {
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestConnectionTestAsRoot test;
     return QTest::qExec(&test, argc, argv);

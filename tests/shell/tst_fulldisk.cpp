@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "fonts.h"
+#include "speedtestmodel.h"
 #include "storage.h"
 #include "testsupport.h"
 
@@ -10,7 +11,6 @@
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     mountSmallDisk(root.filePath("small"));
     // The account overlays hold the connection test's web view.
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestFullDisk test;
     return QTest::qExec(&test, argc, argv);

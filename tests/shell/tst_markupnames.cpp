@@ -2,6 +2,7 @@
 #include "fonts.h"
 #include "httpserver.h"
 #include "sectionmodel.h"
+#include "speedtestmodel.h"
 #include "testsupport.h"
 
 #include <QQmlApplicationEngine>
@@ -10,7 +11,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
@@ -254,7 +254,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The account overlays hold the connection test's web view.
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestMarkupNames test;
     return QTest::qExec(&test, argc, argv);

@@ -11,6 +11,7 @@
 #include "playerviewmodel.h"
 #include "scheduler.h"
 #include "sectionmodel.h"
+#include "speedtestmodel.h"
 #include "testsupport.h"
 #include "volumestore.h"
 
@@ -20,7 +21,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
@@ -354,7 +354,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The account overlays hold the connection test's web view.
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestPlayerLayers test;
     return QTest::qExec(&test, argc, argv);

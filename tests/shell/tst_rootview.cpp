@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "fonts.h"
+#include "speedtestmodel.h"
 #include "storage.h"
 
 #include <QQmlApplicationEngine>
@@ -8,7 +9,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
@@ -401,7 +401,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The account overlays hold the connection test's web view.
-    QtWebEngineQuick::initialize();
+    SpeedTestModel::prepareProcess();
     QGuiApplication app(argc, argv);
     TestRootView test;
     return QTest::qExec(&test, argc, argv);

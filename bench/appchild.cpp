@@ -1,0 +1,223 @@
+// The app as main() builds it, for the start and memory figures of
+// bench_screens (appfigures.cpp): the same libraries and nothing more (no
+// sample operator, no test or benchmark library), so the time before main()
+// and the resident memory are the program's own. It prints its figures on
+// standard output, one "key value" a line, and ends.
+//   bench_appchild signin|cached <data folder> <panel base> <speed-test address>
+// "signin" signs in as demo and downloads the catalogs; "cached" starts with
+// the remembered account, settles home, then visits every section and the
+// connection test.
+#include "approot.h"
+#include "benchloop.h"
+#include "benchroot.h"
+#include "fonts.h"
+#include "memorysecretstore.h"
+#include "playbackservices.h"
+#include "procstat.h"
+#include "runtimedir.h"
+#include "singleinstance.h"
+#include "speedtestmodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QThreadPool>
+#include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
+#include <cstdio>
+#include <malloc.h>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+namespace {
+
+using BenchLoop::spin;
+using BenchLoop::waitFor;
+
+void put(const char *key, double value)
+{
+    std::printf("%s %.1f\n", key, value);
+    std::fflush(stdout);
+}
+
+double rssMb() { return double(ProcStat::rssKb()) / 1024.0; }
+
+// The resident set, and what of it the heap holds in use and free.
+void putMemory(const char *key)
+{
+    put(key, rssMb());
+    const struct mallinfo2 m = mallinfo2();
+    put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
+    put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
+    if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
+        malloc_trim(0);
+        put((std::string(key) + "_trimmed").c_str(), rssMb());
+    }
+}
+
+// Whether the web engine's library is in the process now.
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+QQuickItem *visibleItem(QQuickWindow *w, const char *name)
+{
+    for (QQuickItem *i : w->findChildren<QQuickItem *>(QString::fromLatin1(name)))
+        if (i->isVisible())
+            return i;
+    return nullptr;
+}
+
+QQuickItem *currentScreen(QQuickWindow *w)
+{
+    QQuickItem *stack = findItem(w->contentItem(), QStringLiteral("screenStack"));
+    return stack ? stack->property("current").value<QQuickItem *>() : nullptr;
+}
+
+bool allReady(ContentStore &content)
+{
+    return content.isReady(Section::Live) && content.isReady(Section::Movies) && content.isReady(Section::Series);
+}
+
+int run(QQuickWindow *window, AppRoot &root, const QString &mode)
+{
+    AppState &app = root.app();
+    ContentStore &content = root.content();
+    if (!waitFor([&] { return app.route() != Route::intro(); }, 20000))
+        return 1;
+    if (mode == QLatin1String("signin")) {
+        auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
+        if (!waitFor([&] { return app.route() == Route::home(); }, 20000))
+            return 1;
+        for (Section s : {Section::Live, Section::Movies, Section::Series})
+            content.download(s);
+        if (!waitFor([&] { return allReady(content); }, 240000))
+            return 1;
+        spin(3000);
+        putMemory("downloaded_mb");
+        QThreadPool::globalInstance()->waitForDone(); // the catalog files written
+        return 0;
+    }
+
+    // A cached start: the remembered account goes straight home and its
+    // catalogs come from their files; the other screens are read ahead.
+    if (!waitFor([&] { return app.route() == Route::home(); }, 20000)
+        || !waitFor([&] { return allReady(content); }, 60000))
+        return 1;
+    putMemory("loaded_mb");
+    spin(8000);
+    putMemory("cached_mb");
+    put("cached_webengine_mapped", webEngineMapped() ? 1 : 0);
+
+    for (const char *section : {"live", "movies", "series"}) {
+        app.goSection(QString::fromLatin1(section));
+        waitFor(
+            [&] {
+                QQuickItem *s = currentScreen(window);
+                QQuickItem *v = s ? findItem(s, QStringLiteral("sectionView")) : nullptr;
+                QObject *m = v ? v->property("sectionModel").value<QObject *>() : nullptr;
+                return m && m->property("ready").toBool();
+            },
+            20000);
+        spin(2500); // the fade, the first pictures
+    }
+    app.goHome();
+    spin(1500);
+    putMemory("sections_mb");
+    app.setSpeedTest(true);
+    const bool loaded = waitFor(
+        [&] {
+            QQuickItem *web = visibleItem(window, "speedTestWeb");
+            return web && !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100;
+        },
+        30000);
+    put("speedtest_loaded", loaded ? 1 : 0);
+    spin(2000);
+    app.setSpeedTest(false);
+    spin(5000);
+    putMemory("visited_mb");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const double preMainMs = ProcStat::msSinceProcessStart();
+    if (argc < 5)
+        return 2;
+    provideRuntimeDir(QDir::tempPath());
+    SpeedTestModel::prepareProcess();
+    QGuiApplication qapp(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const double appMs = ProcStat::msSinceProcessStart();
+
+    const QStringList args = qapp.arguments().mid(1);
+    const QString mode = args[0];
+    const QDir dir(args[1]);
+    MemorySecretStore legacy;
+    const QTemporaryDir unused; // benchRootOptions takes a folder; every path is set below
+    AppRootOptions o = benchRootOptions(args[2], unused, &legacy);
+    o.dataDir = dir.path();
+    o.prefsPath = dir.filePath(QStringLiteral("prefs.ini"));
+    o.vaultPath = dir.filePath(QStringLiteral("vault.dat"));
+    o.imageCacheDir = dir.filePath(QStringLiteral("images"));
+    o.app.speedTestURL = QUrl(args[3]);
+    registerFonts();
+
+    put("t_main_ms", preMainMs);
+    put("t_app_ms", appMs);
+    put("t_fonts_ms", ProcStat::msSinceProcessStart());
+    putMemory("a_app_mb");
+    SingleInstance instance(o.dataDir);
+    if (instance.claim() == SingleInstance::Claim::running)
+        return 3;
+    instance.listen();
+    AppRoot root(std::move(o));
+    QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &qapp, [&root] { root.app().setClosing(); });
+    put("t_root_ms", ProcStat::msSinceProcessStart());
+    putMemory("b_root_mb");
+    QQmlApplicationEngine engine;
+    engine.setOutputWarningsToStandardError(false);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    root.expose(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    EngineFactory::prepareSystem();
+    put("t_loaded_ms", ProcStat::msSinceProcessStart());
+    putMemory("c_loaded_mb");
+    std::atomic<double> firstFrameMs{0};
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (firstFrameMs.load() == 0) {
+                firstFrameMs = ProcStat::msSinceProcessStart();
+                BenchLoop::wake();
+            }
+        },
+        Qt::DirectConnection);
+    if (!waitFor([&] { return firstFrameMs.load() != 0; }, 20000))
+        return 1;
+    put("start_ms", firstFrameMs.load());
+    put("start_webengine_mapped", webEngineMapped() ? 1 : 0);
+    spin(1000);
+    putMemory("intro_mb");
+    return run(window, root, mode);
+}
