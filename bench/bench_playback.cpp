@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     }
     if (argc > 3 && QByteArray(argv[1]) == "--first-play-child") {
         QCoreApplication app(argc, argv);
-        return runFirstPlayChild(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "1");
+        return runFirstPlayChild(QString::fromLocal8Bit(argv[3]), qBound(0, QByteArray(argv[2]).toInt(), 2));
     }
     if (argc > 1 && QByteArray(argv[1]) == "--engines") {
         QCoreApplication app(argc, argv);
