@@ -74,8 +74,6 @@ void useProcessAgent(const QByteArray &agent)
 
 constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
-// Seconds of the forward buffer a file needs before it starts (or goes on after a stall).
-constexpr double kStartAheadSecs = 2;
 
 // playbin's flags: video, audio, text, soft volume (the rest stays off: no
 // visualisation, no overlay drawn into the picture).
@@ -91,15 +89,6 @@ void setAgent(GstElement *element, const QByteArray &agent)
 {
     if (!agent.isEmpty() && hasStringProperty(G_OBJECT(element), "user-agent"))
         g_object_set(element, "user-agent", agent.constData(), nullptr);
-}
-
-// The queue in front of the demuxer of a stream, whose level the buffering
-// messages report.
-bool isBufferingQueue(GstElement *element)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    return factory && qstrcmp(GST_OBJECT_NAME(factory), "queue2") == 0
-           && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "high-watermark");
 }
 
 GstFlowReturn onVideo(GstAppSink *sink, gpointer self)
@@ -260,13 +249,6 @@ void GstPlatformEngine::onElementAdded(GstElement *element)
     // downloaders of the segments) gets the application's user agent.
     setAgent(element, m_userAgent);
     m_meter.watch(element);
-    // A file starts once a part of its forward buffer is in, and keeps
-    // filling the rest while it plays. Waiting for all of it measures the
-    // download rate rather than the media: on a busy machine its estimate
-    // swings and the start slips for many seconds (past the point where
-    // the whole file is in).
-    if (!m_live && m_startShare < 1 && isBufferingQueue(element))
-        g_object_set(element, "high-watermark", m_startShare, nullptr);
 }
 
 LoadToken GstPlatformEngine::open(const PlatformOpen &request)
@@ -293,7 +275,6 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     m_lastPosition = 0;
     m_selectedText = -1;
     const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
-    m_startShare = buffer > kStartAheadSecs ? kStartAheadSecs / buffer : 1.0;
     g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
                  gint64(buffer * GST_SECOND), nullptr);
     setTimeControl(TimeControl::Waiting);

@@ -90,7 +90,6 @@ private:
     bool m_hasItem = false;
     bool m_ready = false;
     bool m_live = false;
-    double m_startShare = 1;     // the share of the forward buffer that starts a file
     bool m_wantPlaying = false;  // the user's play/pause, apart from buffering
     bool m_buffering = false;
     TimeControl m_timeControl = TimeControl::Paused;
