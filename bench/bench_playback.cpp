@@ -26,6 +26,7 @@
 #include "fakeengines.h"
 #include "playcycles.h"
 #include "library.h"
+#include "mallocarenas.h"
 #include "playbackclock.h"
 #include "playbackservices.h"
 #include "playercontroller.h"
@@ -150,6 +151,7 @@ BENCHMARK_CAPTURE(BM_Controller, vlc_saving, true, true)->Name("TimeReports/Cont
 int main(int argc, char **argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--cycles") {
+        limitMallocArenas(); // as the app does
         QCoreApplication app(argc, argv);
         return runPlayCycles(QStringLiteral(LUMORA_MEDIA_DIR), argc > 2 ? qBound(6, QByteArray(argv[2]).toInt(), 500) : 50);
     }
@@ -159,7 +161,7 @@ int main(int argc, char **argv)
     }
     if (argc > 3 && QByteArray(argv[1]) == "--first-play-child") {
         QCoreApplication app(argc, argv);
-        return runFirstPlayChild(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "1");
+        return runFirstPlayChild(QString::fromLocal8Bit(argv[3]), qBound(0, QByteArray(argv[2]).toInt(), 2));
     }
     if (argc > 1 && QByteArray(argv[1]) == "--engines") {
         QCoreApplication app(argc, argv);

@@ -9,7 +9,8 @@
 // thread spends building the player (nothing is drawn meanwhile), measured in
 // a child process with an empty cache folder, once with the tap right after
 // start and once after the engines' set-up was started as the app does it
-// (behind the 4.3 s intro).
+// (behind the 4.3 s intro), and once with the tap as soon as that set-up has
+// started (the player shows at once and waits for it).
 //   xvfb-run -a bench_playback --first-play
 #include "playcycles.h"
 
@@ -78,6 +79,7 @@ struct Rig
         f.vlc = [](const QStringList &args) {
             return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")});
         };
+        f.whenReady = EngineFactory::system().whenReady;
         services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
             &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, f, "Lumora/bench",
             [] { return QStringLiteral("es"); }});
@@ -167,15 +169,17 @@ int runPlayCycles(const QString &mediaDir, int cycles)
 }
 
 // Runs in a new profile: the first player built there, timed on this thread.
-int runFirstPlayChild(const QString &mediaDir, bool prepared)
+// `mode`: 0 no set-up, 1 the set-up and then the intro, 2 a tap as soon as
+// the set-up has started.
+int runFirstPlayChild(const QString &mediaDir, int mode)
 {
     Rig rig(mediaDir);
     if (!rig.listening)
         return 1;
-    if (prepared) {
+    if (mode > 0)
         EngineFactory::prepareSystem();
+    if (mode == 1)
         waitFor([] { return false; }, 4300); // the intro
-    }
     const PlayItem item = rig.item(QStringLiteral("/live/bench/bench/1.m3u8"), true);
     QElapsedTimer t;
     t.start();
@@ -191,7 +195,9 @@ int runFirstPlayChild(const QString &mediaDir, bool prepared)
 int runFirstPlay(const QString &program, const QString &mediaDir)
 {
     std::printf("First play in a new profile (ms): tap to player on screen, tap to playing\n");
-    for (bool prepared : {false, true}) {
+    const char *const names[] = {"tap right after start, no set-up", "after start-up set-up (and intro)",
+                                 "tap while the set-up runs"};
+    for (int mode : {0, 1, 2}) {
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -200,16 +206,13 @@ int runFirstPlay(const QString &program, const QString &mediaDir)
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         QProcess child;
         child.setProcessEnvironment(env);
-        child.start(program, {QStringLiteral("--first-play-child"), prepared ? QStringLiteral("1") : QStringLiteral("0"),
-                              mediaDir});
+        child.start(program, {QStringLiteral("--first-play-child"), QString::number(mode), mediaDir});
         child.waitForFinished(120000);
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
         if (f.size() == 3)
-            std::printf("  %-36s %9s %9s %s\n",
-                        prepared ? "after start-up set-up (and intro)" : "tap right after start, no set-up",
-                        f[0].constData(), f[1].constData(), f[2] == "1" ? "" : "(never played)");
+            std::printf("  %-36s %9s %9s %s\n", names[mode], f[0].constData(), f[1].constData(), f[2] == "1" ? "" : "(never played)");
         else
-            std::printf("  %s: child failed\n", prepared ? "prepared" : "cold");
+            std::printf("  %s: child failed\n", names[mode]);
         std::fflush(stdout);
     }
     return 0;

@@ -7,4 +7,4 @@
 // profile (tap to player). See playcycles.cpp.
 int runPlayCycles(const QString &mediaDir, int cycles);
 int runFirstPlay(const QString &program, const QString &mediaDir);
-int runFirstPlayChild(const QString &mediaDir, bool prepared);
+int runFirstPlayChild(const QString &mediaDir, int mode);

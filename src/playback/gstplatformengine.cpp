@@ -278,7 +278,11 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
                  gint64(buffer * GST_SECOND), nullptr);
     setTimeControl(TimeControl::Waiting);
-    gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    // A file prerolls paused and plays once enough is in. Sent to playing at
+    // once and paused again at the preroll for its buffering, its sinks would
+    // drop what they had prerolled and wait for more, which a demuxer stuck
+    // behind a full queue of another stream may never bring.
+    gst_element_set_state(m_playbin, m_live ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     m_busTimer.start();
     m_timeTimer.start();
     return token;
@@ -312,7 +316,8 @@ void GstPlatformEngine::play()
     if (!m_hasItem)
         return;
     m_wantPlaying = true;
-    if (!m_buffering)
+    // A file still prerolling goes on once it has (see the preroll's end).
+    if (!m_buffering && (m_ready || m_live))
         gst_element_set_state(m_playbin, GST_STATE_PLAYING);
     setTimeControl(m_ready && !m_buffering ? TimeControl::Playing : TimeControl::Waiting);
 }
@@ -405,9 +410,9 @@ void GstPlatformEngine::handle(GstMessage *message)
                 setTimeControl(TimeControl::Paused);
             } else if (m_buffering && !m_live) {
                 // Prerolled, but not enough ahead yet: wait for it.
-                gst_element_set_state(m_playbin, GST_STATE_PAUSED);
                 setTimeControl(TimeControl::Waiting);
             } else {
+                gst_element_set_state(m_playbin, GST_STATE_PLAYING);
                 setTimeControl(TimeControl::Playing);
             }
             emit statusChanged(token, Status::ReadyToPlay);
@@ -445,7 +450,7 @@ void GstPlatformEngine::handle(GstMessage *message)
             }
         } else if (percent >= 100 && m_buffering) {
             m_buffering = false;
-            if (m_wantPlaying) {
+            if (m_wantPlaying && (m_ready || m_live)) {
                 gst_element_set_state(m_playbin, GST_STATE_PLAYING);
                 if (m_ready)
                     setTimeControl(TimeControl::Playing);

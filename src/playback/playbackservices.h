@@ -22,6 +22,10 @@ struct EngineFactory
 {
     std::function<std::unique_ptr<PlatformEngine>()> platform;
     std::function<std::unique_ptr<VlcEngine>(const QStringList &vlcArgs)> vlc;
+    // Whether the engines can be made now without waiting. Null: always.
+    // False while their one-time set-up still runs; `ready` then runs on the
+    // main thread once it has finished (unless `context` is gone by then).
+    std::function<bool(QObject *context, std::function<void()> ready)> whenReady;
 
     // The GStreamer and libVLC engines.
     static EngineFactory system();

@@ -258,6 +258,8 @@ void PlayerController::rebuildVLC()
 
 void PlayerController::newVlcPlayer()
 {
+    if (m_enginesPending) // the player made once the set-up is done takes the stored look
+        return;
     m_vlc->disconnect(this);
     stopVlc();
     // Not deleted here: this may run inside one of the old player's own signals.
@@ -269,6 +271,24 @@ void PlayerController::newVlcPlayer()
         m_vlc->setVideoSink(m_videoSink);
     // The new player starts without the aspect or crop of the old one.
     applyVLCAspect();
+}
+
+void PlayerController::enginesReady()
+{
+    if (!m_enginesPending || m_stopped)
+        return;
+    m_enginesPending = false;
+    m_platform = m_services.engines().platform();
+    m_builtArgs = vlcArgs(*m_services.prefs());
+    m_vlc = m_services.engines().vlc(m_builtArgs);
+    wirePlatform();
+    wireVlc();
+    // What the screen set while it waited.
+    m_platform->setVideoSink(m_videoSink);
+    m_vlc->setVideoSink(m_videoSink);
+    applyVLCAspect();
+    applyVolume();
+    load();
 }
 
 void PlayerController::setVideoSink(QVideoSink *sink)

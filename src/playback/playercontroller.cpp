@@ -1,5 +1,6 @@
 #include "playercontroller.h"
 
+#include "idleengines.h"
 #include "library.h"
 #include "playbackservices.h"
 #include "prefs.h"
@@ -46,9 +47,18 @@ PlayerController::PlayerController(PlaybackServices &services, PlayItem item, Pl
     m_subStyle = qBound(0, storedSubStyle(prefs), 3);
     m_builtFamily = styleFamily(m_subStyle);
 
-    m_platform = services.engines().platform();
     m_builtArgs = vlcArgs(prefs);
-    m_vlc = services.engines().vlc(m_builtArgs);
+    const EngineFactory &engines = services.engines();
+    m_enginesPending = engines.whenReady && !engines.whenReady(this, [this] { enginesReady(); });
+    if (m_enginesPending) {
+        // The engines' one-time set-up still runs: the player shows its
+        // loading state at once and opens the item once they can be made.
+        m_platform = std::make_unique<IdlePlatformEngine>();
+        m_vlc = std::make_unique<IdleVlcEngine>();
+    } else {
+        m_platform = engines.platform();
+        m_vlc = engines.vlc(m_builtArgs);
+    }
     wirePlatform();
     wireVlc();
 
@@ -223,6 +233,8 @@ void PlayerController::load()
     m_didSeek = false;
     m_savedFinished = false;
     clearTracks();
+    if (m_enginesPending) // opened, without a bound, once the engines come
+        return;
     if (m_usingVLC)
         loadVLC();
     else

@@ -175,6 +175,8 @@ private:
     void wireVlc();
     // Replaces the libVLC player with one made from the stored subtitle look.
     void newVlcPlayer();
+    // The engines' set-up has finished: the real engines replace the idle ones.
+    void enginesReady();
     void load();
     void loadApple();
     void loadVLC();
@@ -233,6 +235,7 @@ private:
     PlaybackClock m_clock;
     std::unique_ptr<PlatformEngine> m_platform;
     std::unique_ptr<VlcEngine> m_vlc;
+    bool m_enginesPending = false;  // idle engines stand in until the set-up is done
     LoadToken m_platformToken = 0;  // the platform load whose events count; 0: none
     LoadToken m_vlcToken = 0;       // the libVLC load whose events count; 0: none
     QPointer<QVideoSink> m_videoSink;

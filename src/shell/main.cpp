@@ -1,6 +1,7 @@
 #include "approot.h"
 #include "fonts.h"
 #include "frontwindow.h"
+#include "mallocarenas.h"
 #include "playbackservices.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
@@ -24,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {
+    limitMallocArenas();
     // Without a session's runtime folder the program keeps its sockets in one of its own.
     provideRuntimeDir(QDir::tempPath());
 

@@ -74,15 +74,6 @@ class TestRealReconnect : public QObject
         QVERIFY2(ctl.clock()->time() > 7, QByteArray::number(ctl.clock()->time()));
     }
 
-    // On a busy machine the desktop player may not get through the first
-    // seconds of the paced movie at all (seen at minutes, in whole-suite runs),
-    // so those rows would judge the machine, not the reconnects.
-    static void skipUnsteadyStart(PlayerEngine engine, bool live)
-    {
-        if (engine == PlayerEngine::Apple && !live)
-            QSKIP("the desktop player's start on the paced movie is not steady under load");
-    }
-
 private slots:
     void initTestCase()
     {
@@ -104,7 +95,6 @@ private slots:
     {
         QFETCH(int, engine);
         QFETCH(bool, live);
-        skipUnsteadyStart(PlayerEngine(engine), live);
         auto ctl = start(live, PlayerEngine(engine));
         QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 8, PlayMs);
         QList<int> attempts;
@@ -130,7 +120,6 @@ private slots:
     {
         QFETCH(int, engine);
         QFETCH(bool, live);
-        skipUnsteadyStart(PlayerEngine(engine), live);
         auto ctl = start(live, PlayerEngine(engine));
         QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 8, PlayMs);
         bool failed = false;

@@ -56,6 +56,9 @@ class TestPlayerScreen : public QObject
     std::unique_ptr<AppFixture> m_f;
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
+    // Closed: the engines' one-time set-up still runs (players wait for it).
+    bool m_setUpRunning = false;
+    std::function<void()> m_setUpDone;
 
     XtreamClient client() const
     {
@@ -114,7 +117,14 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         QVERIFY(registerFonts());
-        m_f = std::make_unique<AppFixture>();
+        m_f = std::make_unique<AppFixture>(Clock::system(), [this](AppRootOptions &o) {
+            o.engines.whenReady = [this](QObject *, std::function<void()> ready) {
+                if (!m_setUpRunning)
+                    return true;
+                m_setUpDone = std::move(ready);
+                return false;
+            };
+        });
         QVERIFY(m_f->started);
         for (IptvServer *server : m_f->op.iptvServers())
             server->setMediaDir(QStringLiteral(LUMORA_MEDIA_DIR));
@@ -184,6 +194,31 @@ private slots:
         shot(QStringLiteral("more-960"));
         m_window->resize(1280, 800);
 
+        vm()->exit();
+        QTRY_VERIFY(!vm());
+    }
+
+    // A tap while the engines' set-up still runs: the player screen and its
+    // spinner are there at once, and the movie plays once the set-up is done.
+    void playerShowsWhileTheEnginesSetUp()
+    {
+        const std::optional<PlayItem> item = movieItem(1000001, QStringLiteral("Sample movie"));
+        QVERIFY(item);
+        m_setUpRunning = true;
+        play(*item);
+        QTRY_VERIFY(vm());
+        PlayerController *ctl = vm()->ctl();
+        QCOMPARE(ctl->state(), State::Loading);
+        QVERIFY(m_setUpDone);
+        auto *spinner = m_window->findChild<QQuickItem *>(QStringLiteral("loadingSpinner"));
+        QVERIFY(spinner);
+        QTRY_VERIFY(spinner->isVisible());
+        shot(QStringLiteral("setup-wait"));
+
+        m_setUpRunning = false;
+        m_setUpDone();
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), State::Playing, 20000);
+        QTRY_VERIFY(!spinner->isVisible());
         vm()->exit();
         QTRY_VERIFY(!vm());
     }

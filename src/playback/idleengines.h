@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platformengine.h"
+#include "vlcengine.h"
+
+// Engines that play nothing and report nothing: what a controller holds
+// while the real engines cannot be made yet (their one-time set-up still
+// runs), so that every command of the player screen is safe meanwhile.
+class IdlePlatformEngine : public PlatformEngine
+{
+public:
+    using PlatformEngine::PlatformEngine;
+    LoadToken open(const PlatformOpen &) override { return 0; }
+    void clear() override {}
+    void play() override {}
+    void pause() override {}
+    TimeControl timeControl() const override { return TimeControl::Paused; }
+    void seek(double, bool) override {}
+    double currentTime() const override { return 0; }
+    bool hasItem() const override { return false; }
+    double itemDuration() const override { return NAN; }
+    void setVolume(float, bool) override {}
+    void setVideoSink(QVideoSink *) override {}
+    std::optional<QList<MediaOption>> audibleOptions() const override { return std::nullopt; }
+    int selectedAudible() const override { return -1; }
+    void selectAudible(int) override {}
+    std::optional<QList<MediaOption>> legibleOptions() const override { return std::nullopt; }
+    int selectedLegible() const override { return -1; }
+    void selectLegible(int) override {}
+    QList<RawAudioTrack> audioTracks() const override { return {}; }
+    void setAudioTrackEnabled(int, bool) override {}
+    std::optional<int> assetAudioTrackCount() const override { return std::nullopt; }
+    std::optional<int> assetSubtitleTrackCount() const override { return std::nullopt; }
+    std::optional<int> assetTextTrackCount() const override { return std::nullopt; }
+    PlatformNetStats netStats() const override { return {}; }
+};
+
+class IdleVlcEngine : public VlcEngine
+{
+public:
+    using VlcEngine::VlcEngine;
+    LoadToken open(const QUrl &, const VlcMediaOptions &) override { return 0; }
+    void play() override {}
+    void pause() override {}
+    void stop() override {}
+    State state() const override { return State::Idle; }
+    bool isPlaying() const override { return false; }
+    qint64 timeMs() const override { return 0; }
+    qint64 lengthMs() const override { return 0; }
+    void setTimeMs(qint64) override {}
+    bool hasAudioOutput() const override { return false; }
+    void setVolume(int) override {}
+    QList<VlcTrack> audioTracks() const override { return {}; }
+    int audioTrack() const override { return -1; }
+    void setAudioTrack(int) override {}
+    QList<VlcTrack> subtitleTracks() const override { return {}; }
+    int subtitleTrack() const override { return -1; }
+    void setSubtitleTrack(int) override {}
+    void setAspectRatio(const std::optional<QString> &) override {}
+    void setCropGeometry(const std::optional<QString> &) override {}
+    bool setTextStyle(int, int) override { return true; }
+    void setVideoSink(QVideoSink *) override {}
+};
