@@ -16,13 +16,17 @@
 //   applied to its page and the next-episode chain;
 // - section screen (needs a display): the app's own window, see
 //   sectionfigures.cpp; then Movies with 200,000 categories (or as many as
-//   given after --categories, which runs that case alone).
+//   given after --categories, which runs that case alone);
+// - --player-cycles N: the full player opened and closed N times in the app's
+//   window on each engine (appplaycycles.cpp).
 //
-//   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N]
+//   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N |
+//                                                       --player-cycles N]
 #include "benchframes.h"
 #include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
+#include "appplaycycles.h"
 #include "sectionfigures.h"
 #include "episodechain.h"
 #include "livelistmodel.h"
@@ -397,6 +401,8 @@ int main(int argc, char **argv)
     registerFonts();
     if (mode == "--section-only")
         return sectionFigures();
+    if (mode == "--player-cycles")
+        return appPlayCycles(argc > 2 ? std::max(6, std::atoi(argv[2])) : 50);
     if (mode == "--categories")
         return categoryFiguresBesideBaseline(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;

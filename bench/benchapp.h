@@ -15,15 +15,17 @@
 class BenchOperator
 {
 public:
-    explicit BenchOperator(CatalogSize size = CatalogSize::large())
+    // With a media folder, its servers stream the sample media.
+    explicit BenchOperator(CatalogSize size = CatalogSize::large(), const QString &mediaDir = {})
     {
         m_thread.start();
         m_home.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             &m_home,
-            [this, size] {
+            [this, size, mediaDir] {
                 SampleOperatorOptions o;
                 o.panelKey = AppConfig::fromBuild().panelKey;
+                o.mediaDir = mediaDir;
                 m_op = new SampleOperator(o);
                 m_started = m_op->start();
                 for (IptvServer *s : m_op->iptvServers()) {
