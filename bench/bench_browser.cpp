@@ -26,6 +26,7 @@
 #include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
+#include "mallocarenas.h"
 #include "appplaycycles.h"
 #include "sectionfigures.h"
 #include "episodechain.h"
@@ -393,6 +394,8 @@ void benchSeries()
 int main(int argc, char **argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--player-cycles")
+        limitMallocArenas(); // as the app does, before any thread
     const bool screen = mode != "--no-screen";
     // The app's screens include the connection test's web view.
     SpeedTestModel::prepareProcess();
