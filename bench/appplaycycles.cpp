@@ -9,11 +9,10 @@
 #include "benchapp.h"
 #include "benchloop.h"
 #include "memorysecretstore.h"
+#include "procstat.h"
 #include "playbackclock.h"
 #include "playercontroller.h"
 
-#include <QDir>
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,23 +30,12 @@ int failed(const char *what)
 using BenchLoop::spin;
 using BenchLoop::waitFor;
 
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : -1;
-}
-int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
-
 struct Level
 {
     double rss = 0;
     int files = 0;
     int threads = 0;
-    static Level now() { return {rssMb(), openFiles(), threadCount()}; }
+    static Level now() { return {ProcStat::rssMb(), ProcStat::openFiles(), ProcStat::threadCount()}; }
 };
 
 QQuickItem *sectionView(QQuickWindow *w)

@@ -14,6 +14,8 @@
 //   xvfb-run -a bench_playback --first-play
 #include "playcycles.h"
 
+#include "procstat.h"
+
 #include "benchloop.h"
 #include "iptvserver.h"
 #include "library.h"
@@ -40,16 +42,9 @@ namespace {
 
 using BenchLoop::waitFor;
 
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
-}
-int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
-int threads() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+using ProcStat::openFiles;
+using ProcStat::rssMb;
+int threads() { return ProcStat::threadCount(); }
 
 // The operator and the playback services over the real engines, silent.
 struct Rig

@@ -1,7 +1,8 @@
 #pragma once
 
-// The process's own figures from /proc: how long ago the kernel started it
-// and its resident memory.
+// The process's own figures from /proc: how long ago the kernel started it,
+// its resident memory, open files and threads.
+#include <QDir>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,22 @@ inline long long rssKb()
         }
     std::fclose(f);
     return kb;
+}
+
+inline double rssMb()
+{
+    const long long kb = rssKb();
+    return kb < 0 ? 0 : double(kb) / 1024;
+}
+
+inline int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+inline int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace ProcStat
