@@ -11,6 +11,7 @@
 #include "benchloop.h"
 #include "benchroot.h"
 #include "fonts.h"
+#include "mallocarenas.h"
 #include "memorysecretstore.h"
 #include "playbackservices.h"
 #include "procstat.h"
@@ -27,10 +28,14 @@
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
@@ -53,6 +58,8 @@ void put(const char *key, double value)
 
 double rssMb() { return double(ProcStat::rssKb()) / 1024.0; }
 
+void putMappings(const char *key);
+
 // The resident set, and what of it the heap holds in use and free.
 void putMemory(const char *key)
 {
@@ -60,10 +67,68 @@ void putMemory(const char *key)
     const struct mallinfo2 m = mallinfo2();
     put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
     put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
+    putMappings(key);
     if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
         malloc_trim(0);
         put((std::string(key) + "_trimmed").c_str(), rssMb());
     }
+}
+
+// With BENCH_SMAPS set: the resident set by mapping (the heap, other anonymous
+// memory, each library), largest first, appended to the file it names.
+void putMappings(const char *key)
+{
+    if (!qEnvironmentVariableIsSet("BENCH_SMAPS"))
+        return;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    std::map<std::string, long long> kb;
+    std::map<std::string, long long> dirty;
+    std::string name;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.at(0) >= '0' && line.at(0) <= '9' || (line.at(0) >= 'a' && line.at(0) <= 'f' && line.contains('-'))) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            name = parts.size() >= 6 ? parts.mid(5).join(' ').toStdString() : std::string("[anon]");
+            const auto slash = name.rfind('/');
+            if (slash != std::string::npos)
+                name = name.substr(slash + 1);
+        } else if (line.startsWith("Rss:")) {
+            kb[name] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        } else if (line.startsWith("Private_Dirty:")) {
+            dirty[name] += line.mid(14).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    std::vector<std::pair<long long, std::string>> rows;
+    for (const auto &[n, v] : kb)
+        rows.emplace_back(v, n);
+    std::sort(rows.rbegin(), rows.rend());
+    FILE *out = std::fopen(qgetenv("BENCH_SMAPS").constData(), "a");
+    if (!out)
+        return;
+    std::fprintf(out, "== %s mappings (kB):", key);
+    for (size_t i = 0; i < rows.size() && i < 25; ++i)
+        std::fprintf(out, " %s %lld (dirty %lld);", rows[i].second.c_str(), rows[i].first, dirty[rows[i].second]);
+    std::fprintf(out, "\n");
+    std::fclose(out);
+}
+
+// The processes this one started that still run (the web engine's helpers).
+int childProcesses()
+{
+    int n = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        n += f.value(1) == self.toLatin1() ? 1 : 0;
+    }
+    return n;
 }
 
 // Whether the web engine's library is in the process now.
@@ -149,6 +214,7 @@ int run(QQuickWindow *window, AppRoot &root, const QString &mode)
     app.setSpeedTest(false);
     spin(5000);
     putMemory("visited_mb");
+    put("visited_child_processes", childProcesses());
     return 0;
 }
 
@@ -159,6 +225,7 @@ int main(int argc, char *argv[])
     const double preMainMs = ProcStat::msSinceProcessStart();
     if (argc < 5)
         return 2;
+    limitMallocArenas(); // as main() does
     provideRuntimeDir(QDir::tempPath());
     SpeedTestModel::prepareProcess();
     QGuiApplication qapp(argc, argv);

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QThreadPool>
 #include <type_traits>
+#include <utility>
 
 AppRootOptions AppRootOptions::fromSystem()
 {
@@ -85,18 +86,28 @@ void AppRoot::releaseHeapAfterScreens()
     // A screen that goes (a section's grid with its pictures and passes, the
     // connection test's web view) frees tens of megabytes that the allocator
     // would keep: once it has faded out and gone, they go back to the system.
+    // The web engine stays in the process once the connection test has run:
+    // its idle code (some 60 MB of a library that nothing else uses) goes back
+    // to the system as well, and is read back from the file if the test opens again.
     const auto later = [this] {
         scheduler().cancel(m_heapRelease);
         m_heapRelease = scheduler().after(2000, m_app.get(), [this] {
             m_heapRelease = 0;
-            QThreadPool::globalInstance()->start(&releaseFreeHeap);
+            const bool web = std::exchange(m_webPagesToRelease, false) && !m_app->speedTest();
+            QThreadPool::globalInstance()->start([web] {
+                releaseFreeHeap();
+                if (web)
+                    releaseLibraryPages(QStringLiteral("libQt6WebEngine"));
+            });
         });
     };
     QObject::connect(m_app.get(), &AppState::routeChanged, m_app.get(), later);
     QObject::connect(m_app.get(), &AppState::dialogsChanged, m_app.get(), [this, later] {
         const bool open = m_app->speedTest();
-        if (m_speedTestOpen && !open)
+        if (m_speedTestOpen && !open) {
+            m_webPagesToRelease = true;
             later();
+        }
         m_speedTestOpen = open;
     });
 }

@@ -113,4 +113,5 @@ private:
     ImageNetworkFactory m_imageFactory;
     Scheduler::Handle m_heapRelease = 0;
     bool m_speedTestOpen = false;
+    bool m_webPagesToRelease = false;
 };
