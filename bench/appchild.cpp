@@ -33,6 +33,7 @@
 #include <map>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -186,6 +187,9 @@ int run(QQuickWindow *window, AppRoot &root, const QString &mode)
     spin(8000);
     putMemory("cached_mb");
     put("cached_webengine_mapped", webEngineMapped() ? 1 : 0);
+    // For a heap profiler: what is held now shows as never freed.
+    if (qEnvironmentVariableIsSet("BENCH_END_AT_HOME"))
+        std::_Exit(0);
 
     for (const char *section : {"live", "movies", "series"}) {
         app.goSection(QString::fromLatin1(section));

@@ -38,8 +38,15 @@ Figures runChild(const QString &program, const QStringList &args, int timeoutMs)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setProgram(program);
-    p.setArguments(args);
+    // BENCH_CHILD_WRAPPER runs the app's cached start under a tool (a heap profiler).
+    const QStringList wrapper = qEnvironmentVariable("BENCH_CHILD_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrapper.isEmpty() && args.value(0) == QLatin1String("cached")) {
+        p.setProgram(wrapper.first());
+        p.setArguments(wrapper.mid(1) + QStringList{program} + args);
+    } else {
+        p.setProgram(program);
+        p.setArguments(args);
+    }
     p.start();
     Figures out;
     if (!p.waitForStarted(10000))
