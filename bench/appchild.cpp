@@ -69,6 +69,10 @@ void putMemory(const char *key)
     put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
     put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
     putMappings(key);
+    // For a heap profiler: BENCH_END_AT names the figure after which the
+    // process ends at once, so what is held then shows as never freed.
+    if (qEnvironmentVariable("BENCH_END_AT") == QLatin1String(key))
+        std::_Exit(0);
     if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
         malloc_trim(0);
         put((std::string(key) + "_trimmed").c_str(), rssMb());
@@ -187,9 +191,6 @@ int run(QQuickWindow *window, AppRoot &root, const QString &mode)
     spin(8000);
     putMemory("cached_mb");
     put("cached_webengine_mapped", webEngineMapped() ? 1 : 0);
-    // For a heap profiler: what is held now shows as never freed.
-    if (qEnvironmentVariableIsSet("BENCH_END_AT_HOME"))
-        std::_Exit(0);
 
     for (const char *section : {"live", "movies", "series"}) {
         app.goSection(QString::fromLatin1(section));
