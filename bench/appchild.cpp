@@ -114,7 +114,7 @@ void putMappings(const char *key)
     if (!out)
         return;
     std::fprintf(out, "== %s mappings (kB):", key);
-    for (size_t i = 0; i < rows.size() && i < 25; ++i)
+    for (size_t i = 0; i < rows.size() && i < 90; ++i)
         std::fprintf(out, " %s %lld (dirty %lld);", rows[i].second.c_str(), rows[i].first, dirty[rows[i].second]);
     std::fprintf(out, "\n");
     std::fclose(out);
