@@ -20,7 +20,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 
 namespace {
@@ -55,6 +57,13 @@ PlayerController *playerOf(QQuickItem *view)
     QObject *player = layer ? layer->property("item").value<QObject *>() : nullptr;
     QObject *vm = player ? player->property("vm").value<QObject *>() : nullptr;
     return vm ? vm->property("ctl").value<PlayerController *>() : nullptr;
+}
+
+// The bytes malloc has handed out and not had back.
+double mallocInUseMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024 * 1024);
 }
 
 } // namespace
@@ -156,8 +165,22 @@ int appPlayCycles(int cycles, bool census)
                     "%s\n",
                     name, fifth.rss, last.rss, last.rss - fifth.rss, fifth.files, last.files, last.files - fifth.files,
                     fifth.threads, last.threads, last.threads - fifth.threads, fails, met ? "met" : "NOT met");
-        if (census)
-            ObjectCensus::printGrowth(fifthCount, ObjectCensus::take(), "from the 5th play to the last");
+        if (census) {
+            const ObjectCensus::Counts lastCount = ObjectCensus::take();
+            ObjectCensus::printGrowth(fifthCount, lastCount, "from the 5th play to the last");
+            // What only the script engine's collector still held, and what
+            // malloc keeps of freed memory.
+            const double heldBefore = mallocInUseMb();
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            spin(1000);
+            const double afterGc = ProcStat::rssMb();
+            std::printf("  malloc in use %.1f MB; after a garbage collection: RSS %.1f MB, malloc in use %.1f MB\n",
+                        heldBefore, afterGc, mallocInUseMb());
+            ObjectCensus::printGrowth(lastCount, ObjectCensus::take(), "freed by the collection");
+            malloc_trim(0);
+            std::printf("  after malloc_trim: RSS %.1f MB\n", ProcStat::rssMb());
+        }
         std::fflush(stdout);
     };
 
