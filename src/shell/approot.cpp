@@ -85,6 +85,9 @@ void AppRoot::releaseHeapAfterScreens()
     // A screen that goes (a section's grid with its pictures and passes, the
     // connection test's web view) frees tens of megabytes that the allocator
     // would keep: once it has faded out and gone, they go back to the system.
+    // So do the frames and buffers of a player that closed: the allocator
+    // keeps what a 1080p film freed between blocks still in use, and fifty
+    // plays left hundreds of megabytes resident that were no longer used.
     const auto later = [this] {
         scheduler().cancel(m_heapRelease);
         m_heapRelease = scheduler().after(2000, m_app.get(), [this] {
@@ -93,6 +96,7 @@ void AppRoot::releaseHeapAfterScreens()
         });
     };
     QObject::connect(m_app.get(), &AppState::routeChanged, m_app.get(), later);
+    QObject::connect(m_playback.get(), &PlaybackServices::playerGone, m_app.get(), later);
     QObject::connect(m_app.get(), &AppState::dialogsChanged, m_app.get(), [this, later] {
         const bool open = m_app->speedTest();
         if (m_speedTestOpen && !open)
