@@ -1,13 +1,16 @@
 // The whole app over many plays: sign in to the sample operator, open the
 // 1080p movie's page, then play it in the full player and close the player,
-// again and again, on the desktop player and on libVLC. A play lasts until
-// the movie has run a second. After the 5th and after the last cycle (and a
+// again and again; then the same with the first channel of Live TV (an HLS
+// stream) from the channel list, whose preview plays again after each close.
+// Both on the desktop player, then on libVLC. A play lasts until the player
+// has run a second. After the 5th and after the last cycle of each (and a
 // settling pause, for releases still under way) the process's resident
 // memory, open files and threads are read.
 #include "appplaycycles.h"
 
 #include "benchapp.h"
 #include "benchloop.h"
+#include "objectcensus.h"
 #include "memorysecretstore.h"
 #include "procstat.h"
 #include "playbackclock.h"
@@ -17,7 +20,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <cstdio>
+#include <malloc.h>
+#include <functional>
 
 namespace {
 
@@ -53,12 +59,23 @@ PlayerController *playerOf(QQuickItem *view)
     return vm ? vm->property("ctl").value<PlayerController *>() : nullptr;
 }
 
+// The bytes malloc has handed out and not had back.
+double mallocInUseMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024 * 1024);
+}
+
 } // namespace
 
-int appPlayCycles(int cycles)
+int appPlayCycles(int cycles, bool census)
 {
     constexpr qint64 MovieId = 1000003; // the sample operator's 1080p movie
-    std::printf("\n== the full player opened and closed %d times in the app's window, 1080p movie ==\n", cycles);
+    std::printf("\n== the full player opened and closed %d times in the app's window: the 1080p movie from its page, "
+                "then a live HLS channel from the Live TV list (wide: its preview plays between the plays) ==\n",
+                cycles);
+    if (census)
+        ObjectCensus::start();
     BenchOperator op(CatalogSize{}, QStringLiteral(LUMORA_MEDIA_DIR));
     if (!op.started())
         return failed("the sample operator did not start");
@@ -80,66 +97,137 @@ int appPlayCycles(int cycles)
     auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
     if (!waitFor([&] { return app.route() == Route::home(); }, 10000))
         return failed("no sign-in");
-    root.content().download(Section::Movies);
-    if (!waitFor([&] { return root.content().isReady(Section::Movies); }, 120000))
-        return failed("no movies");
-    app.goSection(QStringLiteral("movies"));
-    QQuickItem *view = nullptr;
-    if (!waitFor([&] { return (view = sectionView(window)) != nullptr; }, 20000))
-        return failed("no section screen");
-    QObject *model = view->property("sectionModel").value<QObject *>();
-    if (!model || !waitFor([&] { return model->property("ready").toBool(); }, 20000))
-        return failed("the movies did not load");
-    QMetaObject::invokeMethod(view, "open", Q_ARG(QVariant, QVariant(MovieId)));
-    QQuickItem *play = nullptr;
-    if (!waitFor(
-            [&] {
-                play = view->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
-                return play && play->isVisible();
-            },
-            20000))
-        return failed("no play button on the movie's page");
-    spin(1500);
-    const Level start = Level::now();
-    std::printf("%-12s %26s %16s %14s %6s\n", "engine", "RSS MB (5th -> last)", "open files", "threads", "fails");
-    std::printf("%-12s %26.1f %16d %14d   (the movie's page open, before any play)\n", "", start.rss, start.files,
-                start.threads);
-    for (const auto &[raw, name] : {std::pair{1, "desktop"}, std::pair{2, "libVLC"}}) {
-        app.setEngineRaw(raw);
+    for (Section s : {Section::Movies, Section::Live}) {
+        root.content().download(s);
+        if (!waitFor([&] { return root.content().isReady(s); }, 120000))
+            return failed("no catalog");
+    }
+
+    // The section screen of `name`, its model loaded.
+    const auto openSection = [&](const char *name) -> QQuickItem * {
+        app.goSection(QString::fromLatin1(name));
+        QQuickItem *view = nullptr;
+        if (!waitFor(
+                [&] {
+                    view = sectionView(window);
+                    return view && view->property("section").toString() == QLatin1String(name);
+                },
+                20000))
+            return nullptr;
+        QObject *model = view->property("sectionModel").value<QObject *>();
+        if (!model || !waitFor([&] { return model->property("ready").toBool(); }, 20000))
+            return nullptr;
+        return view;
+    };
+
+    std::printf("%-20s %26s %16s %14s %6s\n", "engine, item", "RSS MB (5th -> last)", "open files", "threads",
+                "fails");
+    bool allMet = true;
+    // `n` plays started by `play` on the section screen `view`, each closed
+    // once the player has played a second.
+    const auto series = [&](const char *name, QQuickItem *view, const std::function<bool()> &play) {
         Level fifth;
+        ObjectCensus::Counts fifthCount;
         int fails = 0;
         for (int i = 1; i <= cycles; ++i) {
-            QMetaObject::invokeMethod(play, "clicked");
             PlayerController *ctl = nullptr;
-            const bool played = waitFor(
-                [&] {
-                    ctl = playerOf(view);
-                    return ctl && ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 1;
-                },
-                30000);
+            double from = -1;
+            const bool played = play() && waitFor(
+                                              [&] {
+                                                  ctl = playerOf(view);
+                                                  if (!ctl || ctl->state() != PlayerController::State::Playing)
+                                                      return false;
+                                                  const double t = ctl->clock()->time();
+                                                  if (from < 0)
+                                                      from = t;
+                                                  return t > from + 1;
+                                              },
+                                              30000);
             if (!played) {
                 ++fails;
-                std::fprintf(stderr, "cycle %d did not play (%s)\n", i, ctl ? "no picture" : "no player");
+                std::fprintf(stderr, "%s: cycle %d did not play (%s)\n", name, i, ctl ? "no picture" : "no player");
             }
             view->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
             waitFor([&] { return playerOf(view) == nullptr; }, 10000);
             if (i == 5) {
                 spin(3000);
                 fifth = Level::now();
+                if (census)
+                    fifthCount = ObjectCensus::take();
             }
         }
         spin(3000);
         const Level last = Level::now();
-        std::printf("%-12s %8.1f -> %6.1f (%+6.1f) %5d -> %3d (%+d) %4d -> %3d (%+d) %6d   (goal <= +30 MB, +2, +2): "
+        const bool met = last.rss - fifth.rss <= 30 && last.files - fifth.files <= 2
+                         && last.threads - fifth.threads <= 2 && fails == 0;
+        allMet = allMet && met;
+        std::printf("%-20s %8.1f -> %6.1f (%+6.1f) %5d -> %3d (%+d) %4d -> %3d (%+d) %6d   (goal <= +30 MB, +2, +2): "
                     "%s\n",
                     name, fifth.rss, last.rss, last.rss - fifth.rss, fifth.files, last.files, last.files - fifth.files,
-                    fifth.threads, last.threads, last.threads - fifth.threads, fails,
-                    last.rss - fifth.rss <= 30 && last.files - fifth.files <= 2 && last.threads - fifth.threads <= 2
-                        && fails == 0
-                        ? "met"
-                        : "NOT met");
+                    fifth.threads, last.threads, last.threads - fifth.threads, fails, met ? "met" : "NOT met");
+        if (census) {
+            const ObjectCensus::Counts lastCount = ObjectCensus::take();
+            ObjectCensus::printGrowth(fifthCount, lastCount, "from the 5th play to the last");
+            // What only the script engine's collector still held, and what
+            // malloc keeps of freed memory.
+            const double heldBefore = mallocInUseMb();
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            spin(1000);
+            const double afterGc = ProcStat::rssMb();
+            std::printf("  malloc in use %.1f MB; after a garbage collection: RSS %.1f MB, malloc in use %.1f MB\n",
+                        heldBefore, afterGc, mallocInUseMb());
+            ObjectCensus::printGrowth(lastCount, ObjectCensus::take(), "freed by the collection");
+            malloc_trim(0);
+            std::printf("  after malloc_trim: RSS %.1f MB\n", ProcStat::rssMb());
+        }
         std::fflush(stdout);
+    };
+
+    for (const auto &[raw, engineName] : {std::pair{1, "desktop"}, std::pair{2, "libVLC"}}) {
+        app.setEngineRaw(raw);
+
+        QQuickItem *movies = openSection("movies");
+        if (!movies)
+            return failed("the movies did not load");
+        QMetaObject::invokeMethod(movies, "open", Q_ARG(QVariant, QVariant(MovieId)));
+        QQuickItem *playButton = nullptr;
+        if (!waitFor(
+                [&] {
+                    playButton = movies->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+                    return playButton && playButton->isVisible();
+                },
+                20000))
+            return failed("no play button on the movie's page");
+        spin(1500);
+        if (raw == 1) {
+            const Level start = Level::now();
+            std::printf("%-20s %26.1f %16d %14d   (the movie's page open, before any play)\n", "", start.rss,
+                        start.files, start.threads);
+        }
+        series((QByteArray(engineName) + ", movie").constData(), movies,
+               [&] { return QMetaObject::invokeMethod(playButton, "clicked"); });
+
+        QQuickItem *live = openSection("live");
+        QObject *channels = live ? live->property("channels").value<QObject *>() : nullptr;
+        if (!channels || !waitFor([&] { return channels->property("count").toInt() > 0; }, 20000))
+            return failed("no channels");
+        // A channel's first tap in the wide layout selects it (its preview
+        // plays); each further tap opens it in the full player.
+        const auto tapChannel = [&] {
+            QVariant item;
+            QMetaObject::invokeMethod(channels, "tap", Q_RETURN_ARG(QVariant, item), Q_ARG(int, 0), Q_ARG(bool, true));
+            return item;
+        };
+        tapChannel();
+        spin(1500);
+        series((QByteArray(engineName) + ", live HLS").constData(), live, [&] {
+            const QVariant item = tapChannel();
+            live->setProperty("playing", item);
+            return item.isValid();
+        });
     }
     Q_UNUSED(signIn);
+    std::printf("all goals: %s\n", allMet ? "met" : "NOT met");
     return 0;
 }

@@ -17,11 +17,12 @@
 // - section screen (needs a display): the app's own window, see
 //   sectionfigures.cpp; then Movies with 200,000 categories (or as many as
 //   given after --categories, which runs that case alone);
-// - --player-cycles N: the full player opened and closed N times in the app's
-//   window on each engine (appplaycycles.cpp).
+// - --player-cycles N [--census]: the full player opened and closed N times in
+//   the app's window on each engine (appplaycycles.cpp); with --census, the
+//   live QObjects by class that the plays left behind.
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N |
-//                                                       --player-cycles N]
+//                                                       --player-cycles N [--census]]
 #include "benchframes.h"
 #include "benchloop.h"
 #include "benchmemory.h"
@@ -405,7 +406,8 @@ int main(int argc, char **argv)
     if (mode == "--section-only")
         return sectionFigures();
     if (mode == "--player-cycles")
-        return appPlayCycles(argc > 2 ? std::max(6, std::atoi(argv[2])) : 50);
+        return appPlayCycles(argc > 2 ? std::max(6, std::atoi(argv[2])) : 50,
+                             argc > 3 && QByteArray(argv[3]) == "--census");
     if (mode == "--categories")
         return categoryFiguresBesideBaseline(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;

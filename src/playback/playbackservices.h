@@ -82,8 +82,14 @@ public:
         emit openFullChanged();
     }
 
+    // Called by each player as it goes, its engines with it.
+    void notePlayerGone() { emit playerGone(); }
+
 signals:
     void openFullChanged();
+    // A player was destroyed: the megabytes of its frames and buffers are
+    // free now, or soon (a libVLC player is released on a thread of its own).
+    void playerGone();
 
 private:
     Deps m_deps;

@@ -74,6 +74,7 @@ PlayerController::~PlayerController()
     // Its owners stop it; one that did not still saves the position, silences
     // the engines and ends the heartbeat with its final beat.
     stop();
+    m_services.notePlayerGone();
 }
 
 void PlayerController::wirePlatform()

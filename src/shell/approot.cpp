@@ -86,6 +86,9 @@ void AppRoot::releaseHeapAfterScreens()
     // A screen that goes (a section's grid with its pictures and passes, the
     // connection test's web view) frees tens of megabytes that the allocator
     // would keep: once it has faded out and gone, they go back to the system.
+    // So do the frames and buffers of a player that closed: the allocator
+    // keeps what a 1080p film freed between blocks still in use, and fifty
+    // plays left hundreds of megabytes resident that were no longer used.
     // The web engine stays in the process once the connection test has run:
     // its idle code (some 60 MB of a library that nothing else uses) goes back
     // to the system as well, and is read back from the file if the test opens again.
@@ -102,6 +105,7 @@ void AppRoot::releaseHeapAfterScreens()
         });
     };
     QObject::connect(m_app.get(), &AppState::routeChanged, m_app.get(), later);
+    QObject::connect(m_playback.get(), &PlaybackServices::playerGone, m_app.get(), later);
     QObject::connect(m_app.get(), &AppState::dialogsChanged, m_app.get(), [this, later] {
         const bool open = m_app->speedTest();
         if (m_speedTestOpen && !open) {

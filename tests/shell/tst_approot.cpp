@@ -1,14 +1,39 @@
 #include "appfixture.h"
+#include "fakeengines.h"
+#include "playercontroller.h"
+#include "scheduler.h"
 #include "sectionmodel.h"
 #include "storage.h"
 #include "viewmodels.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <QtTest>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+// Read by nothing, so the compiler keeps the allocations it cannot see used.
+void *volatile g_keep = nullptr;
+
+long long residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024) : -1;
+}
+
+} // namespace
 
 // The playback services the root builds once and hands to QML; the section
-// indexes built as the catalogs load.
+// indexes built as the catalogs load; the heap given back after a player.
 class TestAppRoot : public QObject
 {
     Q_OBJECT
@@ -68,6 +93,51 @@ private slots:
             QVERIFY(m->count() > 0);
         }
         QCOMPARE(cache.builds(), 2); // the screens found them built
+    }
+
+    // A player's frames are megabytes each, and the allocator keeps what is
+    // freed between blocks still in use: a while after a player goes, the
+    // free heap goes back to the system.
+    void freedHeapGoesBackAfterAPlayer()
+    {
+        ManualClock clock;
+        ManualScheduler scheduler(&clock);
+        FakeEngines engines;
+        AppFixture f([&](AppRootOptions &o) {
+            o.scheduler = &scheduler;
+            o.engines = engines.factory();
+        });
+        QVERIFY(f.started);
+        auto ctl = std::make_unique<PlayerController>(f.root.playback(), PlayItem{}, PlayerEngine::Apple);
+
+        // What a film leaves: once a frame has been freed, glibc takes the
+        // next ones of its size from the heap, and frames freed below one
+        // still in use stay resident.
+        constexpr size_t Frame = 1920 * 1080 * 3 / 2;
+        g_keep = std::malloc(Frame);
+        std::memset(g_keep, 1, Frame);
+        std::free(g_keep);
+        std::vector<char *> frames(8);
+        for (char *&frame : frames) {
+            frame = static_cast<char *>(std::malloc(Frame));
+            QVERIFY(frame);
+            g_keep = frame;
+            std::memset(frame, 2, Frame);
+        }
+        void *newest = std::malloc(Frame);
+        g_keep = newest;
+        std::memset(newest, 3, Frame);
+        for (char *frame : frames)
+            std::free(frame);
+        QThreadPool::globalInstance()->waitForDone();
+        const long long before = residentMb();
+
+        ctl.reset();
+        scheduler.advanceMs(2000);
+        QThreadPool::globalInstance()->waitForDone();
+        const long long now = residentMb();
+        QVERIFY2(now <= before - 12, qPrintable(QStringLiteral("resident %1 MB -> %2 MB").arg(before).arg(now)));
+        std::free(newest);
     }
 };
 
