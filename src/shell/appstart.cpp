@@ -47,7 +47,8 @@ void makeSharedContext()
     ownSharedContext = context;
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(deleteSharedContext);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is not set: the scene graph and the web
+    // engine take the context above, and setting the flag now prints a warning.
 }
 
 } // namespace

@@ -127,13 +127,12 @@ private slots:
 
         // The web view's pictures reach the window: its GL context shares with
         // the one the web engine takes (made before the window showed).
-        if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
-            auto *own = static_cast<QOpenGLContext *>(
-                window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
-            QVERIFY(own);
-            QVERIFY(qt_gl_global_share_context());
-            QVERIFY(QOpenGLContext::areSharing(own, qt_gl_global_share_context()));
-        }
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        auto *own = static_cast<QOpenGLContext *>(
+            window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
+        QVERIFY(own);
+        QVERIFY(qt_gl_global_share_context());
+        QVERIFY(QOpenGLContext::areSharing(own, qt_gl_global_share_context()));
     }
 };
 
