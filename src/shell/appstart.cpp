@@ -40,10 +40,9 @@ void makeSharedContext()
         return;
     auto *context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) {
-        delete context; // no OpenGL here (offscreen): no web view pictures either
-        return;
-    }
+    // Kept even when it fails (no OpenGL here), as the application object's
+    // is: the web engine then makes no late one of its own.
+    context->create();
     ownSharedContext = context;
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(deleteSharedContext);
