@@ -1,30 +1,26 @@
-// The app as main() builds it, for the start and memory figures of
-// bench_screens (appfigures.cpp): the same libraries and nothing more (no
-// sample operator, no test or benchmark library), so the time before main()
-// and the resident memory are the program's own. It prints its figures on
+// The app as main() builds it (through the same start sequence, AppStart),
+// for the start and memory figures of bench_screens (appfigures.cpp): the
+// same libraries and nothing more (no sample operator, no test or benchmark
+// library), so the time before main() and the resident memory are the
+// program's own. It prints its figures on
 // standard output, one "key value" a line, and ends.
 //   bench_appchild signin|cached <data folder> <panel base> <speed-test address>
 // "signin" signs in as demo and downloads the catalogs; "cached" starts with
 // the remembered account, settles home, then visits every section and the
 // connection test.
-#include "approot.h"
+#include "appstart.h"
 #include "benchloop.h"
 #include "benchroot.h"
-#include "fonts.h"
 #include "mallocarenas.h"
 #include "memorysecretstore.h"
-#include "playbackservices.h"
 #include "procstat.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
-#include "speedtestmodel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
@@ -232,64 +228,68 @@ int main(int argc, char *argv[])
         return 2;
     limitMallocArenas(); // as main() does
     provideRuntimeDir(QDir::tempPath());
-    SpeedTestModel::prepareProcess();
+    const QString dataDir = QString::fromLocal8Bit(argv[2]);
+    SingleInstance instance(dataDir);
+    if (instance.claim() == SingleInstance::Claim::running)
+        return 3;
+    AppStart::prepareProcess();
     QGuiApplication qapp(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     const double appMs = ProcStat::msSinceProcessStart();
 
     const QStringList args = qapp.arguments().mid(1);
     const QString mode = args[0];
-    const QDir dir(args[1]);
     MemorySecretStore legacy;
     const QTemporaryDir unused; // benchRootOptions takes a folder; every path is set below
-    AppRootOptions o = benchRootOptions(args[2], unused, &legacy);
-    o.dataDir = dir.path();
-    o.prefsPath = dir.filePath(QStringLiteral("prefs.ini"));
-    o.vaultPath = dir.filePath(QStringLiteral("vault.dat"));
-    o.imageCacheDir = dir.filePath(QStringLiteral("images"));
-    o.app.speedTestURL = QUrl(args[3]);
-    registerFonts();
+    AppStart start([&] {
+        const QDir dir(dataDir);
+        AppRootOptions o = benchRootOptions(args[2], unused, &legacy);
+        o.dataDir = dir.path();
+        o.prefsPath = dir.filePath(QStringLiteral("prefs.ini"));
+        o.vaultPath = dir.filePath(QStringLiteral("vault.dat"));
+        o.imageCacheDir = dir.filePath(QStringLiteral("images"));
+        o.app.speedTestURL = QUrl(args[3]);
+        return o;
+    });
+    instance.listen();
 
+    // Along the start: ms from the process's start to main(), to the
+    // application object, to the window made, to its first frame, to the
+    // services, to the window filled; MB resident on the way.
+    std::atomic<double> firstFrameMs{0};
+    double shownMs = 0;
+    double rootMs = 0;
+    double loadedMs = 0;
+    QObject::connect(&start, &AppStart::windowShown, &start, [&] {
+        shownMs = ProcStat::msSinceProcessStart();
+        QObject::connect(
+            start.window(), &QQuickWindow::frameSwapped, start.window(),
+            [&] {
+                if (firstFrameMs.load() == 0) {
+                    firstFrameMs = ProcStat::msSinceProcessStart();
+                    BenchLoop::wake();
+                }
+            },
+            Qt::DirectConnection);
+    });
+    QObject::connect(&start, &AppStart::servicesBuilt, &start, [&] {
+        rootMs = ProcStat::msSinceProcessStart();
+        putMemory("b_root_mb");
+    });
+    QObject::connect(&start, &AppStart::started, &start, [&] { loadedMs = ProcStat::msSinceProcessStart(); });
+    if (!start.start())
+        return 1;
+    if (!waitFor([&] { return loadedMs != 0; }, 20000))
+        return 1;
     put("t_main_ms", preMainMs);
     put("t_app_ms", appMs);
-    put("t_fonts_ms", ProcStat::msSinceProcessStart());
-    putMemory("a_app_mb");
-    SingleInstance instance(o.dataDir);
-    if (instance.claim() == SingleInstance::Claim::running)
-        return 3;
-    instance.listen();
-    AppRoot root(std::move(o));
-    QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &qapp, [&root] { root.app().setClosing(); });
-    put("t_root_ms", ProcStat::msSinceProcessStart());
-    putMemory("b_root_mb");
-    QQmlApplicationEngine engine;
-    engine.setOutputWarningsToStandardError(false);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
-        return 1;
-    EngineFactory::prepareSystem();
-    put("t_loaded_ms", ProcStat::msSinceProcessStart());
-    putMemory("c_loaded_mb");
-    std::atomic<double> firstFrameMs{0};
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            if (firstFrameMs.load() == 0) {
-                firstFrameMs = ProcStat::msSinceProcessStart();
-                BenchLoop::wake();
-            }
-        },
-        Qt::DirectConnection);
-    if (!waitFor([&] { return firstFrameMs.load() != 0; }, 20000))
-        return 1;
+    put("t_shown_ms", shownMs);
+    put("t_frame_ms", firstFrameMs.load());
+    put("t_root_ms", rootMs);
+    put("t_loaded_ms", loadedMs);
     put("start_ms", firstFrameMs.load());
     put("start_webengine_mapped", webEngineMapped() ? 1 : 0);
+    putMemory("c_loaded_mb");
     spin(1000);
     putMemory("intro_mb");
-    return run(window, root, mode);
+    return run(start.window(), *start.root(), mode);
 }

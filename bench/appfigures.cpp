@@ -3,7 +3,9 @@
 //
 // - start: from the process's start (the kernel's record, so the loading of
 //   the libraries counts; 10 ms steps) to the first frame: the app's intro
-//   against bench_emptywindow's window; goal at most 1.2x;
+//   against bench_emptywindow's window; goal at most 1.2x. The app shows its
+//   window with the intro's first picture before it builds its services and
+//   fills the window (AppStart), and bench_appchild runs that same sequence;
 // - memory with the large account (40,000 channels, 100,000 movies, 20,000
 //   series), resident set: once signed in and downloaded; on a cached start
 //   (the account remembered, the catalogs read from their files), once home
@@ -118,7 +120,7 @@ int appFigures(int rounds)
         std::printf("the first run did not sign in and download: no figures\n");
         return 1;
     }
-    Range emptyStart, emptyRss, emptyMain, appStart, appMain, intro, cached, sections, visited;
+    Range emptyStart, emptyRss, emptyMain, emptyApp, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
     bool webAtStart = false;
     bool webAfterHome = false;
     bool webTestLoaded = true;
@@ -127,11 +129,15 @@ int appFigures(int rounds)
         const Figures e = runChild(empty, {QStringLiteral("8000")}, 60000);
         emptyStart.add(e, "start_ms");
         emptyMain.add(e, "t_main_ms");
+        emptyApp.add(e, "t_app_ms");
         if (const auto it = e.find("rss_kb"); it != e.end())
             emptyRss.values.append(it->second / 1024.0);
         const Figures a = runChild(child, childArgs("cached"), 300000);
         appStart.add(a, "start_ms");
         appMain.add(a, "t_main_ms");
+        appApp.add(a, "t_app_ms");
+        appShown.add(a, "t_shown_ms");
+        appFilled.add(a, "t_loaded_ms");
         intro.add(a, "intro_mb");
         cached.add(a, "cached_mb");
         sections.add(a, "sections_mb");
@@ -149,6 +155,11 @@ int appFigures(int rounds)
                 qPrintable(appStart.text()), startRatio, verdict(startRatio > 0 && startRatio <= 1.2));
     std::printf("  of which before main(): app %s ms, empty window %s ms\n", qPrintable(appMain.text()),
                 qPrintable(emptyMain.text()));
+    std::printf("  the application object made by: app %s ms, empty window %s ms\n", qPrintable(appApp.text()),
+                qPrintable(emptyApp.text()));
+    std::printf("  the app's window made (the GL context shared with the web view made first) by %s ms; "
+                "after its first frame, the services built and the window filled by %s ms\n",
+                qPrintable(appShown.text()), qPrintable(appFilled.text()));
     std::printf("  the web engine's library in the process: at the first frame %s, once home settled %s; "
                 "the connection test's page %s\n",
                 webAtStart ? "yes" : "no", webAfterHome ? "yes" : "no", webTestLoaded ? "loaded" : "NOT loaded");

@@ -17,6 +17,7 @@ int main(int argc, char **argv)
 {
     const double preMainMs = ProcStat::msSinceProcessStart();
     QGuiApplication app(argc, argv);
+    const double appMs = ProcStat::msSinceProcessStart();
     const int settleMs = argc > 1 ? qBound(0, atoi(argv[1]), 60000) : 3000;
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\nWindow { width: 1280; height: 800; visible: true; color: \"black\" }");
@@ -29,7 +30,8 @@ int main(int argc, char **argv)
         [&] {
             if (shown.exchange(true))
                 return;
-            std::printf("start_ms %.1f\nt_main_ms %.1f\n", ProcStat::msSinceProcessStart(), preMainMs);
+            std::printf("start_ms %.1f\nt_main_ms %.1f\nt_app_ms %.1f\n", ProcStat::msSinceProcessStart(), preMainMs,
+                        appMs);
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
                 std::printf("rss_kb %lld\n", ProcStat::rssKb());

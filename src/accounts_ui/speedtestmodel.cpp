@@ -79,6 +79,11 @@ void SpeedTestModel::prepareProcess()
     // load only with the connection test's screen: a GL context shared with
     // the windows (made by the application object) and a scene graph on OpenGL.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareGraphicsApi();
+}
+
+void SpeedTestModel::prepareGraphicsApi()
+{
     const auto api = QQuickWindow::graphicsApi();
     if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

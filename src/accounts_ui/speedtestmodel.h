@@ -64,8 +64,14 @@ public:
     enum LoadStatus { LoadStarted = 0, LoadStopped = 1, LoadSucceeded = 2, LoadFailed = 3 };
     static constexpr int HttpStatusCodeDomain = 7;
 
-    // Sets up the process for the web view; before the application object is made.
+    // Sets up the process for the web view; before the application object is
+    // made: a scene graph on OpenGL (prepareGraphicsApi) and a GL context
+    // shared with the windows, which the application object then makes.
     static void prepareProcess();
+    // The scene graph on OpenGL alone; before the application object. The
+    // caller then makes the shared context itself (qt_gl_set_global_share_context)
+    // before the first window shows.
+    static void prepareGraphicsApi();
 
     explicit SpeedTestModel(QUrl pageUrl, bool webAvailable = webViewCanRun(), QObject *parent = nullptr);
 

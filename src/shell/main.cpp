@@ -1,18 +1,13 @@
-#include "approot.h"
-#include "fonts.h"
+#include "appstart.h"
 #include "frontwindow.h"
 #include "mallocarenas.h"
-#include "playbackservices.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
-#include "speedtestmodel.h"
 #include "storage.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QWindow>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
@@ -39,35 +34,15 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // The connection test's web view needs the process set up before the application object.
-    SpeedTestModel::prepareProcess();
+    AppStart::prepareProcess();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppStart start([] { return AppRootOptions::fromSystem(); });
     instance.listen();
-
-    AppRootOptions options = AppRootOptions::fromSystem();
-    registerFonts();
-
-    // The services live as long as the application; QML reaches them through the root.
-    AppRoot root(std::move(options));
-    // Closing the window during the intro tears the intro down; that must not sign anyone in.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&root] { root.app().setClosing(); });
-
-    QQmlApplicationEngine engine;
-    // The program writes no log: QML's warnings would name picture addresses.
-    engine.setOutputWarningsToStandardError(false);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    if (!start.start())
         return 1;
-    // While the intro plays: the first player then opens without the engines' set-up.
-    EngineFactory::prepareSystem();
-    QObject::connect(&instance, &SingleInstance::wakeRequested, &engine, [&engine] {
-        for (QObject *o : engine.rootObjects())
-            bringToFront(qobject_cast<QWindow *>(o));
+    QObject::connect(&instance, &SingleInstance::wakeRequested, &start, [&start] {
+        if (start.window())
+            bringToFront(start.window());
     });
     return app.exec();
 }

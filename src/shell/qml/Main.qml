@@ -35,12 +35,16 @@ ApplicationWindow {
     // paint every pixel once more in every frame (costly where the painting is in software).
     background: null
 
-    RootView {
-        anchors.fill: parent
-    }
+    // The program first shows the window with the intro's first picture (the
+    // window's colour: the intro fades in from nothing) and only then builds
+    // the services and fills it, so that the window is up as soon as it can
+    // be. Held, the content waits until this turns false.
+    property bool contentHeld: false
 
-    SaveNotice {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
-        z: 10
+    Loader {
+        objectName: "windowContent"
+        anchors.fill: parent
+        focus: true
+        source: window.contentHeld ? "" : "qrc:/Lumora/Shell/qml/WindowContent.qml"
     }
 }

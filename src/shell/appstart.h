@@ -1,0 +1,67 @@
+#pragma once
+
+#include "approot.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQmlComponent;
+
+
+// The program's start, from the application object to the running intro:
+//   1. the window's file is read and compiled on the QML loader's thread
+//      while this thread makes the GL context the web view shares its
+//      pictures through (it loads the GL driver, the longest step);
+//   2. the window is shown with the intro's first picture: its colour alone,
+//      since the intro fades in from nothing;
+//   3. once that frame is on screen, the services are built (AppRoot), the
+//      window is filled (root view, intro) and the engines' set-up starts.
+// The window is up before most of the program exists; what a person sees is
+// the same as when it all came in one frame. main() and the start benchmark
+// both run it.
+class AppStart : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Before the application object: what the window and the web view need
+    // of the process.
+    static void prepareProcess();
+
+    // `options` is asked for the services' options once the first frame is on
+    // screen. Names the application and sets the controls' style.
+    explicit AppStart(std::function<AppRootOptions()> options, QObject *parent = nullptr);
+    ~AppStart() override;
+
+    // Starts the sequence; the rest runs in the event loop. False when the
+    // window cannot be made; later failures end the event loop with 1.
+    bool start();
+
+    QQuickWindow *window() const { return m_window; }
+    // Null until the first frame is on screen.
+    AppRoot *root() const { return m_root.get(); }
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+
+signals:
+    void windowShown();
+    void firstFrame();
+    void servicesBuilt();
+    // The window's content is in and the intro runs.
+    void started();
+
+private:
+    bool createWindow();
+    void fill();
+
+    std::function<AppRootOptions()> m_options;
+    // Declared before the engine: the engine and the window go first.
+    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQmlComponent *m_component = nullptr; // owned by the engine
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_firstFrame;
+};

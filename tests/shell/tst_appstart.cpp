@@ -1,0 +1,146 @@
+#include "appfixture.h"
+#include "appstart.h"
+
+#include <QOpenGLContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+namespace {
+QQuickItem *findNamed(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *c : from->childItems()) {
+        if (c->objectName() == name)
+            return c;
+        if (QQuickItem *found = findNamed(c, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether every pixel of `img` is `colour`.
+bool allOf(const QImage &img, QColor colour)
+{
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != colour.rgb())
+                return false;
+    return true;
+}
+} // namespace
+
+// The program's start sequence as main() runs it, against the sample operator:
+// the window is on screen before the services exist, with the intro's first
+// picture, and is filled in place right after.
+class TestAppStart : public QObject
+{
+    Q_OBJECT
+    SampleOperator m_op{AppFixture::operatorOptions()};
+    QTemporaryDir m_dir;
+    MemorySecretStore m_legacy;
+    RecordedLinks m_links;
+
+    AppRootOptions options()
+    {
+        AppRootOptions o;
+        o.app = AppConfig::withPanelBase(m_op.panelBase());
+        o.app.speedTestURL = m_op.speedTestUrl();
+        o.dataDir = m_dir.path();
+        o.prefsPath = m_dir.filePath("prefs.ini");
+        o.vaultPath = m_dir.filePath("vault.dat");
+        o.machineId = [] { return QByteArray("test-machine"); };
+        o.legacy = &m_legacy;
+        o.preferredLanguages = {"en-US"};
+        o.links = &m_links;
+        return o;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_op.start()); }
+
+    void theWindowComesFirstThenTheIntroInIt()
+    {
+        int optionsAsked = 0;
+        AppStart start([&] {
+            ++optionsAsked;
+            return options();
+        });
+        QImage firstPicture;
+        bool servicesAtFirstFrame = true;
+        connect(&start, &AppStart::firstFrame, this, [&] {
+            servicesAtFirstFrame = start.root() || optionsAsked > 0;
+            firstPicture = start.window()->grabWindow();
+        });
+        // The picture the moment the content is in, before anything of it animates.
+        QImage filledPicture;
+        connect(&start, &AppStart::started, this, [&] { filledPicture = start.window()->grabWindow(); });
+        QSignalSpy started(&start, &AppStart::started);
+        QVERIFY(start.start());
+        QVERIFY(started.wait(60000));
+
+        QQuickWindow *window = start.window();
+        QVERIFY(window);
+        QVERIFY(!servicesAtFirstFrame);
+        QCOMPARE(optionsAsked, 1);
+        // The intro's first picture is the window's colour (the intro fades
+        // in from nothing), and filling the window changes no pixel.
+        QCOMPARE(firstPicture.size(), window->size() * window->devicePixelRatio());
+        QVERIFY(allOf(firstPicture, QColor("#130923")));
+        QVERIFY(allOf(filledPicture, QColor("#130923")));
+        firstPicture.save(QStringLiteral(SHOT_DIR "/appstart-first.png"));
+
+        // One window, filled in place, with the intro playing in it.
+        int shown = 0;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            shown += w->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 1);
+        QCOMPARE(window->size(), QSize(1280, 800));
+        QQuickItem *intro = findNamed(window->contentItem(), "introView");
+        QVERIFY(intro);
+        QCOMPARE(start.root()->app().route(), Route::intro());
+        QTRY_VERIFY(!allOf(window->grabWindow(), QColor("#130923"))); // the logo fades in
+        // The word's pieces are in, the light about to cross.
+        auto *script = intro->property("script").value<QObject *>();
+        QVERIFY(script);
+        QTRY_VERIFY_WITH_TIMEOUT(script->property("step").toInt() >= 9, 10000);
+        window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-intro.png"));
+
+        // The intro's end still leads on: no account saved, so the login form.
+        QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
+        QVERIFY(start.root()->remote().loaded()); // the configuration came during the intro
+
+        // The web view's pictures reach the window: its GL context shares with
+        // the one the web engine takes (made before the window showed).
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        auto *own = static_cast<QOpenGLContext *>(
+            window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
+        QVERIFY(own);
+        QVERIFY(qt_gl_global_share_context());
+        QVERIFY(QOpenGLContext::areSharing(own, qt_gl_global_share_context()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    AppStart::prepareProcess();
+    QGuiApplication app(argc, argv);
+    TestAppStart test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_appstart.moc"
