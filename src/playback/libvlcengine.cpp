@@ -295,6 +295,21 @@ void LibVlcEngine::setTimeMs(qint64 ms)
         libvlc_media_player_set_time(p, qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max())));
 }
 
+quint64 LibVlcEngine::progressMark() const
+{
+    libvlc_media_player_t *p = player();
+    if (!p)
+        return 0;
+    quint64 mark = quint64(qMax<qint64>(0, libvlc_media_player_get_time(p)));
+    if (libvlc_media_t *media = libvlc_media_player_get_media(p)) {
+        libvlc_media_stats_t stats;
+        if (libvlc_media_get_stats(media, &stats))
+            mark += quint64(qMax(0, stats.i_decoded_video)) + quint64(qMax(0, stats.i_decoded_audio));
+        libvlc_media_release(media);
+    }
+    return mark;
+}
+
 bool LibVlcEngine::hasAudioOutput() const
 {
     libvlc_media_player_t *p = player();

@@ -61,6 +61,9 @@ public:
     qint64 timeMs() const override;
     qint64 lengthMs() const override;
     void setTimeMs(qint64 ms) override;
+    // Its time and the pictures and sound it has decoded: after a discontinuity
+    // of a live HLS libVLC reports its time as 0 for minutes while it plays on.
+    quint64 progressMark() const override;
 
     bool hasAudioOutput() const override;
     void setVolume(int percent) override;

@@ -139,10 +139,16 @@ void PlayerController::setState(State s, int attempt)
 {
     if (s == State::Playing || s == State::Failed)
         disarmLoadBound();
+    if (s != State::Playing && m_progressTask) {
+        m_scheduler->cancel(m_progressTask);
+        m_progressTask = 0;
+    }
     if (m_state == s && m_stateAttempt == attempt)
         return;
     m_state = s;
     m_stateAttempt = attempt;
+    if (s == State::Playing)
+        watchVlcProgress();
     emit stateChanged();
 }
 
@@ -151,6 +157,8 @@ void PlayerController::setPlaying(bool playing)
     if (m_isPlaying == playing)
         return;
     m_isPlaying = playing;
+    if (playing)
+        watchVlcProgress();
     emit isPlayingChanged();
 }
 
@@ -268,6 +276,40 @@ void PlayerController::disarmLoadBound()
     if (m_loadBoundTask)
         m_scheduler->cancel(m_loadBoundTask);
     m_loadBoundTask = 0;
+}
+
+// libVLC can stop moving on a stream it plays without ever reporting an end
+// or an error: a live HLS whose server goes away while it restarts its demuxer
+// at a discontinuity, or whose next segment never comes, waits forever, and
+// the picture stands still. A playing stream that has not moved on for as long
+// as a load may take to start has been lost.
+void PlayerController::watchVlcProgress()
+{
+    if (m_progressTask) {
+        m_scheduler->cancel(m_progressTask);
+        m_progressTask = 0;
+    }
+    if (!m_usingVLC || m_state != State::Playing || m_stopped)
+        return;
+    m_progressMark = m_vlc->progressMark();
+    m_progressTask = m_scheduler->after(m_services.loadBoundMs(), this, [this] { checkVlcProgress(); });
+}
+
+void PlayerController::checkVlcProgress()
+{
+    m_progressTask = 0;
+    // Paused, hidden, lost or gone: nothing to watch until it plays again.
+    if (m_stopped || !m_usingVLC || m_vlcToken == 0 || m_state != State::Playing || !m_isPlaying
+        || m_vlc->state() == VlcEngine::State::Paused)
+        return;
+    if (m_vlc->progressMark() != m_progressMark) {
+        watchVlcProgress();
+        return;
+    }
+    // Silenced first, so that a late word of the stream that stood still does not count.
+    stopVlc();
+    ++m_cuts;
+    lost();
 }
 
 // The active engine could not open the current address (it reported an
@@ -707,6 +749,8 @@ void PlayerController::stop()
     m_scheduler->cancel(m_sleepTask);
     m_sleepTask = 0;
     disarmLoadBound();
+    m_scheduler->cancel(m_progressTask);
+    m_progressTask = 0;
     releasePlatform();
     stopVlc();
 }

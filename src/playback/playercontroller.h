@@ -185,6 +185,9 @@ private:
     void loadFailed();
     void armLoadBound();
     void disarmLoadBound();
+    // Watches a playing libVLC stream from now on (again).
+    void watchVlcProgress();
+    void checkVlcProgress();
     void switchToVLC();
     void releasePlatform();
     void stopVlc();
@@ -295,4 +298,6 @@ private:
     quint64 m_beatGeneration = 0;         // a beat loop of another generation ends
     Scheduler::Handle m_sleepTask = 0;
     Scheduler::Handle m_loadBoundTask = 0;
+    Scheduler::Handle m_progressTask = 0;  // watches a playing libVLC stream
+    quint64 m_progressMark = 0;           // libVLC's progress when the watch last looked
 };

@@ -55,6 +55,9 @@ public:
     // The media's length; 0 or less when unknown.
     virtual qint64 lengthMs() const = 0;
     virtual void setTimeMs(qint64 ms) = 0;
+    // A number that grows while the player plays anything: it stands still
+    // when the player does, whatever state it reports.
+    virtual quint64 progressMark() const { return quint64(qMax<qint64>(0, timeMs())); }
 
     virtual bool hasAudioOutput() const = 0;
     virtual void setVolume(int percent) = 0;            // 0 to 100

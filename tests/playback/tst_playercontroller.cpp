@@ -100,6 +100,57 @@ private slots:
         QCOMPARE(f.vlc().opens.size(), 6);
     }
 
+    // libVLC can stop moving on a stream it plays without a word (no end, no
+    // error): one that reports no time for as long as a load may take is lost.
+    // One that reports its time, or that the user paused, plays on.
+    void vlcStandingStillIsLost_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("reports its time") << "ticks";
+        QTest::newRow("paused") << "paused";
+        QTest::newRow("silent") << "silent";
+    }
+    void vlcStandingStillIsLost()
+    {
+        QFETCH(QString, how);
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::live(), PlayerEngine::Vlc);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        if (how == "paused")
+            c->togglePlay();
+        const qint64 bound = f.services->loadBoundMs();
+        for (qint64 t = 0; t < 3 * bound; t += 250) {
+            if (how == "ticks")
+                f.vlc().sendTime(t);
+            f.scheduler.advanceMs(250);
+            if (how == "silent" && t + 250 == bound - 250)
+                QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+            if (how == "silent" && t + 250 == bound)
+                break;
+        }
+        if (how != "silent") {
+            QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+            QCOMPARE(c->cuts(), 0);
+            QCOMPARE(f.vlc().opens.size(), 1);
+            return;
+        }
+        QCOMPARE(stateOf(*c), QStringLiteral("retrying(1)"));
+        QCOMPARE(c->cuts(), 1);
+        QCOMPARE(f.vlc().current, VlcEngine::State::Stopped); // silenced at once
+        f.scheduler.advanceSecs(2);
+        QCOMPARE(f.vlc().opens.size(), 2);
+        // Playing again, and paused then resumed: the watch starts over.
+        f.vlc().sendState(VlcEngine::State::Playing);
+        QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+        c->togglePlay();
+        f.scheduler.advanceMs(2 * bound);
+        c->togglePlay();
+        f.scheduler.advanceMs(bound - 1);
+        QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+        f.scheduler.advanceMs(1);
+        QCOMPARE(stateOf(*c), QStringLiteral("retrying(1)"));
+    }
+
     // On `auto` a platform failure moves to libVLC once, on the primary
     // address, keeping the reconnect count.
     void autoMovesToVlcOnce()

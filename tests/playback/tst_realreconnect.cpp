@@ -3,8 +3,11 @@
 #include "playercontroller.h"
 #include "realfixture.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -15,6 +18,14 @@ constexpr int PlayMs = 60000;
 constexpr int GiveUpMs = 5 * (2000 + int(LoadBoundMs)) + 20000;
 
 const char *const LivePath = "/live/%1/%2/1.m3u8";
+
+// The operator's wall clock, moved by a shift the test chooses.
+class ShiftedClock : public Clock
+{
+public:
+    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch() + shift; }
+    std::atomic<qint64> shift{0};
+};
 const char *const MoviePath = "/movie/%1/%2/1000001.mp4";
 
 } // namespace
@@ -24,6 +35,7 @@ class TestRealReconnect : public QObject
     Q_OBJECT
     std::unique_ptr<RealFixture> m_fx;
     std::unique_ptr<OperatorThread> m_op;
+    ShiftedClock m_liveClock;
 
     void goDown() { m_op->call([](IptvServer &s) { s.http().goDown(); }); }
     bool comeBack()
@@ -47,11 +59,35 @@ class TestRealReconnect : public QObject
     // going away cuts it in the middle.
     std::unique_ptr<PlayerController> start(bool live, PlayerEngine engine)
     {
+        if (live)
+            afterLoopPoint();
         if (!live) {
             const QString path = QString::fromLatin1(MoviePath).arg(RealFixture::user(), RealFixture::password());
             m_op->call([path](IptvServer &s) { s.http().setFault(path, HttpFault{.paceBytes = 13'000, .paceMs = 100}); });
         }
         return std::make_unique<PlayerController>(*m_fx->services, item(live), engine);
+    }
+
+    static qint64 liveSegments()
+    {
+        return QDir(QStringLiteral(LUMORA_MEDIA_DIR "/hls")).entryList({QStringLiteral("seg*.ts")}, QDir::Files).size();
+    }
+
+    // The live clip starts over every two minutes, with its time stamps (a
+    // discontinuity), and from there libVLC reports a live HLS's time as 0 for
+    // minutes while it plays on. A channel that a test starts is put a few
+    // segments past that point, so that the time it shows is the time it has
+    // played.
+    void afterLoopPoint() { liveEdgeAt(5); }
+
+    // Moves the operator's clock so that the live edge is now at the start of
+    // segment `edge` of the clip (which loops); returns that segment's number.
+    qint64 liveEdgeAt(qint64 edge)
+    {
+        const qint64 loopMs = liveSegments() * StreamMedia::kSegmentMs;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_liveClock.shift = ((edge * StreamMedia::kSegmentMs - now) % loopMs + loopMs) % loopMs;
+        return m_liveClock.nowMs() / StreamMedia::kSegmentMs;
     }
 
     static void cases()
@@ -80,10 +116,12 @@ private slots:
         m_fx = std::make_unique<RealFixture>(RealFixture::silent(), LoadBoundMs);
         m_op = std::make_unique<OperatorThread>();
         QVERIFY(m_op->listening());
+        m_op->call([this](IptvServer &s) { s.setClock(&m_liveClock); });
     }
 
     void init()
     {
+        m_liveClock.shift = 0;
         QVERIFY(comeBack());
         m_op->call([](IptvServer &s) { s.http().clearFaults(); });
     }
@@ -132,6 +170,57 @@ private slots:
         QVERIFY(!failed);
         if (!live) // the movie goes on where it was cut (once the engine reports a position)
             resumedPastTheCut(*ctl);
+        ctl->stop();
+    }
+
+    // Through the point where the live clip starts over, libVLC plays on with
+    // its time at 0: the player does not take that for a stream that stands
+    // still.
+    void playsThroughTheLoopPoint()
+    {
+        QVERIFY(liveSegments() > 10);
+        const qint64 loop = liveEdgeAt(liveSegments() - 2) + 2; // two segments past the edge
+        PlayerController ctl(*m_fx->services, item(true), PlayerEngine::Vlc);
+        bool lost = false;
+        connect(&ctl, &PlayerController::stateChanged, this,
+                [&] { lost = lost || ctl.state() == PlayerController::State::Retrying; });
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, PlayMs);
+        // Six segments past the loop point have been asked for: twelve seconds
+        // of the stream, more than a load's bound.
+        const QString after = QString::fromLatin1("/live/%1/%2/1/%3.ts")
+                                  .arg(RealFixture::user(), RealFixture::password())
+                                  .arg(loop + 6);
+        auto asked = [&] {
+            bool any = false;
+            m_op->call([&](IptvServer &s) { any = !s.http().requests(after).isEmpty(); });
+            return any;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(), GiveUpMs);
+        QCOMPARE(ctl.state(), PlayerController::State::Playing);
+        QVERIFY(!lost);
+        ctl.stop();
+    }
+
+    // A live stream whose segments stop coming while libVLC plays it (the
+    // server holds them back): libVLC neither ends nor fails then, and the
+    // picture stands still. The player counts it as lost, and plays again once
+    // the segments come.
+    void standingStillReconnects()
+    {
+        auto ctl = start(true, PlayerEngine::Vlc);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, PlayMs);
+        // Every segment from the live edge on, for two minutes of the window.
+        const qint64 edge = m_liveClock.nowMs() / StreamMedia::kSegmentMs;
+        m_op->call([edge](IptvServer &s) {
+            for (qint64 seq = edge; seq < edge + 60; ++seq)
+                s.http().setFault(QString::fromLatin1("/live/%1/%2/1/%3.ts")
+                                      .arg(RealFixture::user(), RealFixture::password())
+                                      .arg(seq),
+                                  HttpFault{.stall = true});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->retryAttempt() >= 1, GiveUpMs);
+        m_op->call([](IptvServer &s) { s.http().clearFaults(); });
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, GiveUpMs);
         ctl->stop();
     }
 
