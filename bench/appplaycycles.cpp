@@ -84,14 +84,9 @@ int appPlayCycles(int cycles, bool census)
     AppRoot root(benchRootOptions(op.panelBase(), dir, &legacy));
     AppState &app = root.app();
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setOutputWarningsToStandardError(false);
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QQuickWindow *window = loadAppWindow(engine, root);
     if (!window)
         return failed("no window");
-    window->resize(1280, 800);
     if (!waitFor([&] { return app.route() != Route::intro(); }, 20000))
         return failed("the intro did not end");
     auto signIn = app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);

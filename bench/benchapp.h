@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QThread>
 
 class BenchOperator
@@ -63,3 +65,17 @@ private:
     SampleOperator *m_op = nullptr;
     bool m_started = false;
 };
+
+// The app's own window in `engine`, over the services of `root`, at 1280x800;
+// null when it could not be made.
+inline QQuickWindow *loadAppWindow(QQmlApplicationEngine &engine, AppRoot &root)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setOutputWarningsToStandardError(false);
+    root.expose(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (window)
+        window->resize(1280, 800);
+    return window;
+}

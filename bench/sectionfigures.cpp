@@ -284,14 +284,9 @@ int sectionFigures()
     ContentStore &content = root.content();
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setOutputWarningsToStandardError(false);
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QQuickWindow *window = loadAppWindow(engine, root);
     if (!window)
         return 1;
-    window->resize(1280, 800);
     QElapsedTimer clock;
     clock.start();
     FrameLog frames;
@@ -452,14 +447,9 @@ int categoryFigures(int categories, double *openingCpuMs, double *scrollFps)
     QElapsedTimer clock;
     FrameLog frames;
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setOutputWarningsToStandardError(false);
-    root.expose(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QQuickWindow *window = loadAppWindow(engine, root);
     if (!window)
         return 1;
-    window->resize(1280, 800);
     clock.start();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames.add(clock.nsecsElapsed()); },
                      Qt::DirectConnection);

@@ -139,10 +139,8 @@ void PlayerController::setState(State s, int attempt)
 {
     if (s == State::Playing || s == State::Failed)
         disarmLoadBound();
-    if (s != State::Playing && m_progressTask) {
-        m_scheduler->cancel(m_progressTask);
-        m_progressTask = 0;
-    }
+    if (s != State::Playing)
+        stopProgressWatch();
     if (m_state == s && m_stateAttempt == attempt)
         return;
     m_state = s;
@@ -285,14 +283,18 @@ void PlayerController::disarmLoadBound()
 // as a load may take to start has been lost.
 void PlayerController::watchVlcProgress()
 {
-    if (m_progressTask) {
-        m_scheduler->cancel(m_progressTask);
-        m_progressTask = 0;
-    }
+    stopProgressWatch();
     if (!m_usingVLC || m_state != State::Playing || m_stopped)
         return;
     m_progressMark = m_vlc->progressMark();
     m_progressTask = m_scheduler->after(m_services.loadBoundMs(), this, [this] { checkVlcProgress(); });
+}
+
+void PlayerController::stopProgressWatch()
+{
+    if (m_progressTask)
+        m_scheduler->cancel(m_progressTask);
+    m_progressTask = 0;
 }
 
 void PlayerController::checkVlcProgress()
@@ -749,8 +751,7 @@ void PlayerController::stop()
     m_scheduler->cancel(m_sleepTask);
     m_sleepTask = 0;
     disarmLoadBound();
-    m_scheduler->cancel(m_progressTask);
-    m_progressTask = 0;
+    stopProgressWatch();
     releasePlatform();
     stopVlc();
 }

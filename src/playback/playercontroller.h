@@ -187,6 +187,7 @@ private:
     void disarmLoadBound();
     // Watches a playing libVLC stream from now on (again).
     void watchVlcProgress();
+    void stopProgressWatch();
     void checkVlcProgress();
     void switchToVLC();
     void releasePlatform();
