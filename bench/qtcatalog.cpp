@@ -90,6 +90,15 @@ bool text(const QJsonObject &o, const char *key, QString &out)
     return true;
 }
 
+bool text(const QJsonObject &o, const char *key, PictureAddress &out)
+{
+    QString s;
+    if (!text(o, key, s))
+        return false;
+    out = PictureAddress(s);
+    return true;
+}
+
 bool whole(const QJsonObject &o, const char *key, qint64 &out)
 {
     const QJsonValue v = field(o, key);
@@ -232,20 +241,20 @@ QByteArray toFile(const SectionCatalog &c)
         live.append(QJsonObject{{"id", double(x.id)},
                                 {"num", double(x.num)},
                                 {"name", x.name},
-                                {"icon", x.icon},
+                                {"icon", x.icon.toString()},
                                 {"categoryId", x.categoryId},
                                 {"epgId", x.epgId},
                                 {"hasArchive", x.hasArchive}});
     for (const VodItem &x : c.movies)
         movies.append(QJsonObject{{"id", double(x.id)},
                                   {"name", x.name},
-                                  {"icon", x.icon},
+                                  {"icon", x.icon.toString()},
                                   {"categoryId", x.categoryId},
                                   {"rating", x.rating},
                                   {"ext", x.ext},
                                   {"added", double(x.added)}});
     for (const SeriesItem &x : c.series) {
-        QJsonObject o{{"id", double(x.id)},   {"name", x.name},     {"cover", x.cover}, {"categoryId", x.categoryId},
+        QJsonObject o{{"id", double(x.id)},   {"name", x.name},     {"cover", x.cover.toString()}, {"categoryId", x.categoryId},
                       {"rating", x.rating}, {"plot", x.plot},     {"year", x.year}};
         if (x.added)
             o.insert(QLatin1String("added"), double(*x.added));

@@ -76,7 +76,7 @@ QVariant LiveListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case ChannelIdRole: return c.id;
     case NameRole: return c.name;
-    case IconRole: return c.icon;
+    case IconRole: return c.icon.toString();
     case FavRole: return m_s.library && m_s.library->favs().contains(Library::key(Section::Live, c.id));
     case SelectedRole: return m_model->liveSel() && m_model->liveSel()->id == c.id;
     }

@@ -55,7 +55,7 @@ void MovieDetailModel::applyInfo(const VodDetail &info)
 
 QString MovieDetailModel::backdrop() const
 {
-    return m_info && !m_info->image.isEmpty() ? m_info->image : m_item.icon;
+    return m_info && !m_info->image.isEmpty() ? m_info->image : m_item.icon.toString();
 }
 
 QString MovieDetailModel::rating() const

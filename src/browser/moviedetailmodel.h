@@ -39,7 +39,7 @@ public:
 
     const VodItem &item() const { return m_item; }
     QString name() const { return m_item.name; }
-    QString poster() const { return m_item.icon; }
+    QString poster() const { return m_item.icon.toString(); }
     QString key() const;
     bool loaded() const { return m_info.has_value(); }
     const std::optional<VodDetail> &info() const { return m_info; }

@@ -25,19 +25,19 @@ QSet<qint64> sectionIds(Section section, const Keys &keys)
 
 QVariantMap channelMap(const LiveChannel &c)
 {
-    return {{"id", c.id}, {"num", c.num}, {"name", c.name}, {"icon", c.icon},
+    return {{"id", c.id}, {"num", c.num}, {"name", c.name}, {"icon", c.icon.toString()},
             {"categoryId", c.categoryId}, {"epgId", c.epgId}, {"hasArchive", c.hasArchive}};
 }
 
 QVariantMap movieMap(const VodItem &m)
 {
-    return {{"id", m.id}, {"name", m.name}, {"icon", m.icon}, {"categoryId", m.categoryId},
+    return {{"id", m.id}, {"name", m.name}, {"icon", m.icon.toString()}, {"categoryId", m.categoryId},
             {"rating", m.rating}, {"ext", m.ext}, {"added", m.added}};
 }
 
 QVariantMap seriesMap(const SeriesItem &s)
 {
-    return {{"id", s.id}, {"name", s.name}, {"cover", s.cover}, {"categoryId", s.categoryId},
+    return {{"id", s.id}, {"name", s.name}, {"cover", s.cover.toString()}, {"categoryId", s.categoryId},
             {"rating", s.rating}, {"plot", s.plot}, {"year", s.year},
             {"added", s.added ? QVariant(*s.added) : QVariant()}};
 }
@@ -166,11 +166,11 @@ PosterData SectionModel::posterAt(int row) const
 {
     if (m_section == Section::Movies) {
         const VodItem &m = movieAt(row);
-        return {m.id, m.name, m.icon, m.rating};
+        return {m.id, m.name, m.icon.toString(), m.rating};
     }
     if (m_section == Section::Series) {
         const SeriesItem &s = seriesAt(row);
-        return {s.id, s.name, s.cover, s.rating};
+        return {s.id, s.name, s.cover.toString(), s.rating};
     }
     return {};
 }

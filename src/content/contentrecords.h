@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panelrecords.h"
+#include "pictureaddress.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -52,7 +53,7 @@ struct LiveChannel
     qint64 id = 0;
     qint64 num = 0;
     QString name;
-    QString icon;
+    PictureAddress icon;
     QString categoryId;
     QString epgId;
     bool hasArchive = false;
@@ -69,7 +70,7 @@ struct VodItem
 {
     qint64 id = 0;
     QString name;
-    QString icon;
+    PictureAddress icon;
     QString categoryId;
     QString rating;
     QString ext; // never empty when made by the reader ("mp4" by default)
@@ -87,7 +88,7 @@ struct SeriesItem
 {
     qint64 id = 0;
     QString name;
-    QString cover;
+    PictureAddress cover;
     QString categoryId;
     QString rating;
     QString plot;

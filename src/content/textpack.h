@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictureaddress.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QPair>
@@ -82,6 +84,9 @@ public:
 
     static QString fromUtf8(std::string_view sv) { return QString::fromUtf8(sv.data(), qsizetype(sv.size())); }
 
+    // A logo's or poster's address, its folder looked up once per change.
+    PictureAddress picture(std::string_view sv) { return m_pictures.make(sv); }
+
 private:
     template <typename Make>
     QString pooled(quint64 a, quint64 b, size_t size, Make make)
@@ -145,4 +150,5 @@ private:
     std::vector<Slot> m_pool = std::vector<Slot>(kSlots);
     size_t m_pooled = 0;
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    PictureAddress::Reader m_pictures;
 };

@@ -147,6 +147,13 @@ struct Fields
     QString text(size_t i) const { return found[i] ? XtreamClient::strValue(value[i]) : QString(); }
     QString text(size_t i, TextPack &pack) const { return found[i] ? pooledText(value[i], pack) : QString(); }
     qint64 number(size_t i) const { return found[i] ? XtreamClient::intValue(value[i]) : 0; }
+    PictureAddress picture(size_t i, TextPack &pack) const
+    {
+        std::string_view sv;
+        if (found[i] && value[i].get_string().get(sv) == simdjson::SUCCESS)
+            return pack.picture(sv);
+        return PictureAddress(text(i)); // a number or null in its text form
+    }
     // The texts of `fields`; string values made in one block of memory.
     template <size_t M>
     void own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack &pack) const
@@ -405,7 +412,8 @@ void readChannel(const object &o, ListBuilder<LiveChannel> &out, TextPack &pack)
     c.num = f.number(0);
     c.categoryId = f.text(5, pack);
     c.hasArchive = f.number(6) == 1;
-    f.own<3>({1, 3, 4}, {&c.name, &c.icon, &c.epgId}, pack);
+    c.icon = f.picture(3, pack);
+    f.own<2>({1, 4}, {&c.name, &c.epgId}, pack);
 }
 
 void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
@@ -425,7 +433,8 @@ void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
     if (m.ext.isEmpty())
         m.ext = mp4;
     m.added = f.number(4);
-    f.own<2>({0, 2}, {&m.name, &m.icon}, pack);
+    m.icon = f.picture(2, pack);
+    m.name = f.text(0);
 }
 
 void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pack)
@@ -445,7 +454,8 @@ void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pa
     s.rating = f.text(7, pack);
     s.year = XtreamClient::firstChars(release, 4);
     s.added = f.number(6);
-    f.own<3>({0, 2, 3}, {&s.name, &s.cover, &s.plot}, pack);
+    s.cover = f.picture(2, pack);
+    f.own<2>({0, 3}, {&s.name, &s.plot}, pack);
 }
 
 } // namespace

@@ -75,6 +75,28 @@ private slots:
         QCOMPARE(back->updated->toMSecsSinceEpoch(), c.updated->toMSecsSinceEpoch());
     }
 
+    // A file as it has always been written loads, and is written back byte
+    // for byte: addresses with and without folders, not ASCII, with escapes.
+    void fileWrittenBackUnchanged()
+    {
+        const QByteArray file = QByteArrayLiteral(
+            R"({"categories":[{"id":"1","name":"Cine"}],)"
+            R"("live":[{"id":1,"num":2,"name":"Uno","icon":"http://img.example/live/1.png","categoryId":"1","epgId":"uno.es","hasArchive":true},)"
+            R"({"id":2,"num":0,"name":"Dos","icon":"","categoryId":"","epgId":"","hasArchive":false}],)"
+            R"("movies":[{"id":3,"name":"Película","icon":"http://img.example/películas/carátula \"1\"\\x\n\u0001 😀.jpg","categoryId":"1","rating":"7.5","ext":"mkv","added":5},)"
+            R"({"id":4,"name":"B","icon":"logo.png","categoryId":"1","rating":"","ext":"mp4","added":0},)"
+            R"({"id":5,"name":"C","icon":"http://img.example/live/","categoryId":"1","rating":"","ext":"mp4","added":0}],)"
+            R"("series":[{"id":6,"name":"S","cover":"https://c.example/s/6-cover.jpg","categoryId":"2","rating":"8","plot":"p","year":"2015","added":7},)"
+            R"({"id":7,"name":"T","cover":"/","categoryId":"","rating":"","plot":"","year":""}],"updated":800000000.250})");
+        const auto loaded = SectionCatalog::fromFile(file);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->movies.at(0).icon.toString(),
+                 QStringLiteral("http://img.example/películas/carátula \"1\"\\x\n\x01 😀.jpg"));
+        QCOMPARE(loaded->movies.at(1).icon.toString(), QStringLiteral("logo.png"));
+        QCOMPARE(loaded->series.at(1).cover.toString(), QStringLiteral("/"));
+        QCOMPARE(loaded->toFile(), file);
+    }
+
     void fileReading_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -202,12 +224,12 @@ private slots:
     {
         auto loaded = SectionCatalog::fromFile(bigCatalog().toFile());
         QVERIFY(loaded);
-        QString icon = loaded->movies[1].icon;
+        QString icon = loaded->movies[1].icon.toString();
         QString ext = loaded->movies[1].ext;
         loaded->movies[1].name += QStringLiteral(" (director's cut)");
         loaded->movies[1].name.replace(0, 1, QStringLiteral("p"));
         QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1 (director's cut)"));
-        QCOMPARE(loaded->movies[1].icon, QStringLiteral("http://img.example/vod/1.jpg"));
+        QCOMPARE(loaded->movies[1].icon.toString(), QStringLiteral("http://img.example/vod/1.jpg"));
         QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
         ext[0] = QLatin1Char('w');
         QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));

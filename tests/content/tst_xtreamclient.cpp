@@ -387,7 +387,7 @@ private slots:
             QCOMPARE(m.name, cat.movieName(m.id));
             QVERIFY(!m.ext.isEmpty());
             QVERIFY(m.added > 0);
-            QVERIFY(m.icon.isEmpty() || m.icon.startsWith(server->baseUrl() + "/images/"));
+            QVERIFY(m.icon.isEmpty() || m.icon.toString().startsWith(server->baseUrl() + "/images/"));
             withoutCategory += m.categoryId.isEmpty();
         }
         QVERIFY(withoutCategory > 0);
