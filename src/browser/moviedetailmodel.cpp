@@ -60,7 +60,7 @@ QString MovieDetailModel::backdrop() const
 
 QString MovieDetailModel::rating() const
 {
-    const QString r = m_info && !m_info->rating.isEmpty() ? m_info->rating : m_item.rating;
+    const QString r = m_info && !m_info->rating.isEmpty() ? m_info->rating : m_item.rating.toString();
     return r == QLatin1String("0") ? QString() : r;
 }
 

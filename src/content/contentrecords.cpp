@@ -39,6 +39,22 @@ public:
         out = TextPack::fromUtf8(sv);
         return true;
     }
+    bool text(size_t i, CompactText &out) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = CompactText::fromUtf8(sv);
+        return true;
+    }
+    bool pooled(size_t i, CompactText &out, TextPack *ctx) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = ctx ? ctx->pooledText(sv) : CompactText::fromUtf8(sv);
+        return true;
+    }
     bool picture(size_t i, PictureAddress &out, TextPack *ctx) const
     {
         std::string_view sv;
@@ -55,22 +71,6 @@ public:
         if (!view(i, sv))
             return false;
         out = ctx->pooled(sv);
-        return true;
-    }
-    // The texts of `fields` made in one block (with a context) or one by one.
-    template <size_t M>
-    bool own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack *ctx) const
-    {
-        std::array<std::string_view, M> views;
-        for (size_t k = 0; k < M; ++k)
-            if (!view(fields[k], views[k]))
-                return false;
-        if (ctx) {
-            ctx->pack(views, outs);
-        } else {
-            for (size_t k = 0; k < M; ++k)
-                *outs[k] = TextPack::fromUtf8(views[k]);
-        }
         return true;
     }
     bool integer(size_t i, qint64 &out) const
@@ -111,7 +111,7 @@ bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 {
     static constexpr KeySet<7> keys{{"id", "num", "name", "icon", "categoryId", "epgId", "hasArchive"}};
     const Picked<7> f(o, keys);
-    return f.integer(0, c.id) && f.integer(1, c.num) && f.own<2>({2, 5}, {&c.name, &c.epgId}, ctx)
+    return f.integer(0, c.id) && f.integer(1, c.num) && f.text(2, c.name) && f.text(5, c.epgId)
            && f.picture(3, c.icon, ctx) && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
 }
 
@@ -127,7 +127,7 @@ bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
 {
     static constexpr KeySet<8> keys{{"id", "name", "cover", "categoryId", "rating", "plot", "year", "added"}};
     const Picked<8> f(o, keys);
-    if (!f.integer(0, c.id) || !f.own<2>({1, 5}, {&c.name, &c.plot}, ctx) || !f.picture(2, c.cover, ctx)
+    if (!f.integer(0, c.id) || !f.text(1, c.name) || !f.text(5, c.plot) || !f.picture(2, c.cover, ctx)
         || !f.pooled(3, c.categoryId, ctx) || !f.pooled(4, c.rating, ctx) || !f.pooled(6, c.year, ctx))
         return false;
     // `added` may be missing or null.
@@ -211,6 +211,13 @@ void textField(QByteArray &out, const char *key, const QString &value)
     out.append(',');
     JsonOut::appendKey(out, key);
     JsonOut::appendString(out, value);
+}
+
+void textField(QByteArray &out, const char *key, const CompactText &value)
+{
+    out.append(',');
+    JsonOut::appendKey(out, key);
+    JsonOut::appendUtf8String(out, value.utf8(), {});
 }
 
 void pictureField(QByteArray &out, const char *key, const PictureAddress &value)

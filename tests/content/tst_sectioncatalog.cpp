@@ -210,40 +210,36 @@ private slots:
         QVERIFY(loaded);
         const QList<VodItem> &movies = loaded->movies;
         QCOMPARE(movies.at(29960).categoryId, movies.at(0).categoryId);
-        QCOMPARE(movies.at(29960).categoryId.constData(), movies.at(0).categoryId.constData());
-        QCOMPARE(movies.at(29998).ext.constData(), movies.at(0).ext.constData());
-        QCOMPARE(loaded->series.at(14970).year.constData(), loaded->series.at(0).year.constData());
+        QVERIFY(movies.at(29960).categoryId.sharesWith(movies.at(0).categoryId));
+        QVERIFY(movies.at(29998).ext.sharesWith(movies.at(0).ext));
+        QVERIFY(loaded->series.at(14970).year.sharesWith(loaded->series.at(0).year));
         QCOMPARE(movies.capacity(), movies.size());
         QCOMPARE(loaded->live.capacity(), loaded->live.size());
         QCOMPARE(loaded->series.capacity(), loaded->series.size());
     }
 
-    // The texts of a loaded record share memory with each other and with
-    // other records; each must still behave as a string of its own.
+    // The texts of a loaded record share memory with other records; each
+    // must still behave as a value of its own and outlive its catalog.
     void loadedTextsAreIndependent()
     {
         auto loaded = SectionCatalog::fromFile(bigCatalog().toFile());
         QVERIFY(loaded);
         QString icon = loaded->movies[1].icon.toString();
-        QString ext = loaded->movies[1].ext;
-        loaded->movies[1].name += QStringLiteral(" (director's cut)");
-        loaded->movies[1].name.replace(0, 1, QStringLiteral("p"));
-        QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1 (director's cut)"));
+        CompactText ext = loaded->movies[1].ext;
+        loaded->movies[1].name = loaded->movies[1].name.toString().replace(0, 1, QStringLiteral("p"));
+        QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1"));
+        QCOMPARE(loaded->movies[3].name, QStringLiteral("Película 3"));
         QCOMPARE(loaded->movies[1].icon.toString(), QStringLiteral("http://img.example/vod/1.jpg"));
+        ext = "webm";
         QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
-        ext[0] = QLatin1Char('w');
-        QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
+        QCOMPARE(loaded->movies[1].ext, QStringLiteral("mkv"));
 
-        // Texts outlive their catalog, and grow in place once they are the
-        // last of their block.
-        QString plot = loaded->series[1].plot;
+        CompactText plot = loaded->series[1].plot;
+        const CompactText year = loaded->series[1].year;
         loaded.reset();
         QCOMPARE(icon, QStringLiteral("http://img.example/vod/1.jpg"));
-        icon.append(QStringLiteral("?w=300"));
-        icon.prepend(QStringLiteral(">"));
-        QCOMPARE(icon, QStringLiteral(">http://img.example/vod/1.jpg?w=300"));
-        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(plot.utf16())), QStringLiteral("Una historia\n \"1\" 🎬"));
-        QCOMPARE(plot.toUtf8(), QStringLiteral("Una historia\n \"1\" 🎬").toUtf8());
+        QCOMPARE(plot.toString(), QStringLiteral("Una historia\n \"1\" 🎬"));
+        QCOMPARE(year.toString(), QStringLiteral("1991"));
     }
 
     void autoUpdateMode()

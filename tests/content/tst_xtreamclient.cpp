@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(series->size(), 120);
         for (const SeriesItem &s : *series) {
             QCOMPARE(s.name, cat.seriesName(s.id));
-            QCOMPARE(s.year.size(), 4);
+            QCOMPARE(s.year.toString().size(), 4);
         }
 
         // Short EPG: base64 titles, decoded, in the server's order.
