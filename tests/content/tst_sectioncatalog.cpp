@@ -86,7 +86,8 @@ private slots:
             R"("movies":[{"id":3,"name":"Película","icon":"http://img.example/películas/carátula \"1\"\\x\n\u0001 😀.jpg","categoryId":"1","rating":"7.5","ext":"mkv","added":5},)"
             R"({"id":4,"name":"B","icon":"logo.png","categoryId":"1","rating":"","ext":"mp4","added":0},)"
             R"({"id":5,"name":"C","icon":"http://img.example/live/","categoryId":"1","rating":"","ext":"mp4","added":0}],)"
-            R"("series":[{"id":6,"name":"S","cover":"https://c.example/s/6-cover.jpg","categoryId":"2","rating":"8","plot":"p","year":"2015","added":7},)"
+            "\"series\":[{\"id\":6,\"name\":\"S \\\"1\\\"\",\"cover\":\"https://c.example/s/6-cover.jpg\",\"categoryId\":\"2\","
+            "\"rating\":\"8\",\"plot\":\"Línea\\n\\tdos \\\\ \\u001f 🎬\",\"year\":\"2015\",\"added\":7},"
             R"({"id":7,"name":"T","cover":"/","categoryId":"","rating":"","plot":"","year":""}],"updated":800000000.250})");
         const auto loaded = SectionCatalog::fromFile(file);
         QVERIFY(loaded);

@@ -1,3 +1,4 @@
+#include "compacttext.h"
 #include "jsondoc.h"
 #include "pictureaddress.h"
 
@@ -29,11 +30,72 @@ QByteArray jsonOf(const PictureAddress &a)
 
 } // namespace
 
-class TestPictureAddress : public QObject
+class TestRecordTexts : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void compactTextKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ascii") << QStringLiteral("Canal 1 HD");
+        QTest::newRow("accents") << QStringLiteral("Película «Niño»");
+        QTest::newRow("astral") << QStringLiteral("🎬 東京物語");
+        QTest::newRow("escapes") << QStringLiteral("a\"b\\c\n\t\x01\x7f");
+        QTest::newRow("a null inside") << QString(QStringLiteral("a\0b").constData(), 3);
+    }
+    void compactTextKeepsTheText()
+    {
+        QFETCH(QString, text);
+        const CompactText t(text);
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(t.toString(), text);
+        QCOMPARE(t.isEmpty(), text.isEmpty());
+        QCOMPARE(QByteArray(t.utf8().data(), qsizetype(t.utf8().size())), utf8);
+        QVERIFY(t == CompactText::fromUtf8(view(utf8)));
+        QVERIFY(t == text);
+        QCOMPARE(qHash(t, 3), qHash(CompactText::fromUtf8(view(utf8)), 3));
+        QByteArray json;
+        JsonOut::appendUtf8String(json, t.utf8(), {});
+        QCOMPARE(json, jsonOf(text));
+
+        // Copies share the text and outlive the original; a new value
+        // leaves the copies as they were.
+        auto *original = new CompactText(text);
+        CompactText copy = *original;
+        QVERIFY(copy.sharesWith(*original) && copy == *original);
+        *original = CompactText("other");
+        QCOMPARE(copy.toString(), text);
+        delete original;
+        QCOMPARE(copy.toString(), text);
+        CompactText moved = std::move(copy);
+        QVERIFY(copy.isEmpty());
+        QCOMPARE(moved.toString(), text);
+    }
+
+    // Copies made and dropped on many threads at once keep the count right.
+    void compactTextSharedAcrossThreads()
+    {
+        const CompactText shared(QStringLiteral("compartido"));
+        const auto churn = [shared] {
+            for (int i = 0; i < 20000; ++i) {
+                CompactText a = shared;
+                CompactText b = a;
+                a = CompactText();
+                if (b != shared)
+                    return false;
+            }
+            return true;
+        };
+        QList<QFuture<bool>> runs;
+        for (int i = 0; i < 4; ++i)
+            runs.append(QtConcurrent::run(churn));
+        for (auto &r : runs)
+            QVERIFY(r.result());
+        QCOMPARE(shared.toString(), QStringLiteral("compartido"));
+    }
+
     void keepsTheText_data()
     {
         QTest::addColumn<QString>("text");
@@ -146,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPictureAddress)
-#include "tst_pictureaddress.moc"
+QTEST_GUILESS_MAIN(TestRecordTexts)
+#include "tst_recordtexts.moc"
