@@ -99,7 +99,7 @@ bool asObject(element v, object &o)
 // ---- strict record readers ----------------------------------------------------
 
 // Each reads one record's fields; with a context (a long list) the texts are
-// shared and packed as described there.
+// shared as described there.
 bool readRecord(const object &o, Category &c, TextPack *ctx)
 {
     static constexpr KeySet<2> keys{{"id", "name"}};
