@@ -90,6 +90,24 @@ bool text(const QJsonObject &o, const char *key, QString &out)
     return true;
 }
 
+bool text(const QJsonObject &o, const char *key, CompactText &out)
+{
+    QString s;
+    if (!text(o, key, s))
+        return false;
+    out = CompactText(s);
+    return true;
+}
+
+bool text(const QJsonObject &o, const char *key, PictureAddress &out)
+{
+    QString s;
+    if (!text(o, key, s))
+        return false;
+    out = PictureAddress(s);
+    return true;
+}
+
 bool whole(const QJsonObject &o, const char *key, qint64 &out)
 {
     const QJsonValue v = field(o, key);
@@ -231,22 +249,22 @@ QByteArray toFile(const SectionCatalog &c)
     for (const LiveChannel &x : c.live)
         live.append(QJsonObject{{"id", double(x.id)},
                                 {"num", double(x.num)},
-                                {"name", x.name},
-                                {"icon", x.icon},
-                                {"categoryId", x.categoryId},
-                                {"epgId", x.epgId},
+                                {"name", x.name.toString()},
+                                {"icon", x.icon.toString()},
+                                {"categoryId", x.categoryId.toString()},
+                                {"epgId", x.epgId.toString()},
                                 {"hasArchive", x.hasArchive}});
     for (const VodItem &x : c.movies)
         movies.append(QJsonObject{{"id", double(x.id)},
-                                  {"name", x.name},
-                                  {"icon", x.icon},
-                                  {"categoryId", x.categoryId},
-                                  {"rating", x.rating},
-                                  {"ext", x.ext},
+                                  {"name", x.name.toString()},
+                                  {"icon", x.icon.toString()},
+                                  {"categoryId", x.categoryId.toString()},
+                                  {"rating", x.rating.toString()},
+                                  {"ext", x.ext.toString()},
                                   {"added", double(x.added)}});
     for (const SeriesItem &x : c.series) {
-        QJsonObject o{{"id", double(x.id)},   {"name", x.name},     {"cover", x.cover}, {"categoryId", x.categoryId},
-                      {"rating", x.rating}, {"plot", x.plot},     {"year", x.year}};
+        QJsonObject o{{"id", double(x.id)},   {"name", x.name.toString()},     {"cover", x.cover.toString()}, {"categoryId", x.categoryId.toString()},
+                      {"rating", x.rating.toString()}, {"plot", x.plot.toString()},     {"year", x.year.toString()}};
         if (x.added)
             o.insert(QLatin1String("added"), double(*x.added));
         series.append(o);

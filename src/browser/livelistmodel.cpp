@@ -75,8 +75,8 @@ QVariant LiveListModel::data(const QModelIndex &index, int role) const
     const LiveChannel &c = m_model->liveAt(index.row());
     switch (role) {
     case ChannelIdRole: return c.id;
-    case NameRole: return c.name;
-    case IconRole: return c.icon;
+    case NameRole: return c.name.toString();
+    case IconRole: return c.icon.toString();
     case FavRole: return m_s.library && m_s.library->favs().contains(Library::key(Section::Live, c.id));
     case SelectedRole: return m_model->liveSel() && m_model->liveSel()->id == c.id;
     }
@@ -101,7 +101,7 @@ qint64 LiveListModel::selId() const
 
 QString LiveListModel::selName() const
 {
-    return hasSelection() ? m_model->liveSel()->name : QString();
+    return hasSelection() ? m_model->liveSel()->name.toString() : QString();
 }
 
 QVariant LiveListModel::selItem() const

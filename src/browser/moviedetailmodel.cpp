@@ -55,12 +55,12 @@ void MovieDetailModel::applyInfo(const VodDetail &info)
 
 QString MovieDetailModel::backdrop() const
 {
-    return m_info && !m_info->image.isEmpty() ? m_info->image : m_item.icon;
+    return m_info && !m_info->image.isEmpty() ? m_info->image : m_item.icon.toString();
 }
 
 QString MovieDetailModel::rating() const
 {
-    const QString r = m_info && !m_info->rating.isEmpty() ? m_info->rating : m_item.rating;
+    const QString r = m_info && !m_info->rating.isEmpty() ? m_info->rating : m_item.rating.toString();
     return r == QLatin1String("0") ? QString() : r;
 }
 

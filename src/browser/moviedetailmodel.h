@@ -38,8 +38,8 @@ public:
     MovieDetailModel(VodItem item, const Services &services, QObject *parent = nullptr);
 
     const VodItem &item() const { return m_item; }
-    QString name() const { return m_item.name; }
-    QString poster() const { return m_item.icon; }
+    QString name() const { return m_item.name.toString(); }
+    QString poster() const { return m_item.icon.toString(); }
     QString key() const;
     bool loaded() const { return m_info.has_value(); }
     const std::optional<VodDetail> &info() const { return m_info; }

@@ -85,21 +85,43 @@ std::vector<int> stableOrder(qsizetype n, Key key)
     return order;
 }
 
-template <typename Item, typename NameOf, typename Extra>
-void fillIndex(const QList<Item> &items, NameOf nameOf, const QLocale &locale, QString &folded,
-               std::vector<quint32> &offsets, std::vector<int> &asc, std::vector<int> &desc, Extra extra)
+bool isLatin1(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
+// The folded names, in one byte a character when all of them allow it.
+template <typename Item, typename NameOf>
+void foldNames(const QList<Item> &items, NameOf nameOf, QByteArray &latin1, QString &wide, bool &narrow,
+               std::vector<quint32> &offsets)
 {
     const qsizetype n = items.size();
     offsets.assign(size_t(n) + 1, 0);
     qsizetype total = 0;
     for (const Item &it : items)
-        total += nameOf(it).size();
-    folded.reserve(total);
+        total += it.name.utf8().size(); // at least the characters of the name
+    wide.reserve(total);
     for (qsizetype i = 0; i < n; ++i) {
-        folded += fold(nameOf(items[i]));
-        offsets[size_t(i) + 1] = quint32(folded.size());
+        wide += fold(nameOf(items[i]));
+        offsets[size_t(i) + 1] = quint32(wide.size());
     }
-    folded.squeeze();
+    narrow = isLatin1(wide);
+    if (narrow) {
+        latin1 = wide.toLatin1();
+        wide = QString();
+    } else {
+        wide.squeeze();
+    }
+}
+
+template <typename Item, typename NameOf, typename Extra>
+void fillIndex(const QList<Item> &items, NameOf nameOf, const QLocale &locale, std::vector<int> &asc,
+               std::vector<int> &desc, Extra extra)
+{
+    const qsizetype n = items.size();
 
     // Names in collation order through sort keys; equal names share a rank,
     // from which both name orders follow with ties in catalog order.
@@ -128,9 +150,9 @@ void fillIndex(const QList<Item> &items, NameOf nameOf, const QLocale &locale, Q
     extra();
 }
 
-QString channelName(const LiveChannel &c) { return c.name; }
-QString movieName(const VodItem &m) { return m.name; }
-QString seriesName(const SeriesItem &s) { return s.name; }
+QString channelName(const LiveChannel &c) { return c.name.toString(); }
+QString movieName(const VodItem &m) { return m.name.toString(); }
+QString seriesName(const SeriesItem &s) { return s.name.toString(); }
 
 } // namespace
 
@@ -148,29 +170,32 @@ SectionIndexPtr SectionIndex::build(Section section, const SectionCatalog &catal
     switch (section) {
     case Section::Live: {
         const auto &items = catalog.live;
-        fillIndex(items, channelName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+        foldNames(items, channelName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
+        fillIndex(items, channelName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
             idx->m_number = stableOrder(items.size(), [&](int i) { return items[i].num; });
         });
         break;
     }
     case Section::Movies: {
         const auto &items = catalog.movies;
-        fillIndex(items, movieName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+        foldNames(items, movieName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
+        fillIndex(items, movieName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
             idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added; });
             std::vector<double> r(static_cast<size_t>(items.size()));
             for (qsizetype i = 0; i < items.size(); ++i)
-                r[size_t(i)] = ratingValue(items[i].rating);
+                r[size_t(i)] = ratingValue(items[i].rating.toString());
             idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
         });
         break;
     }
     case Section::Series: {
         const auto &items = catalog.series;
-        fillIndex(items, seriesName, locale, idx->m_folded, idx->m_offsets, idx->m_nameAsc, idx->m_nameDesc, [&] {
+        foldNames(items, seriesName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
+        fillIndex(items, seriesName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
             idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added.value_or(0); });
             std::vector<double> r(static_cast<size_t>(items.size()));
             for (qsizetype i = 0; i < items.size(); ++i)
-                r[size_t(i)] = ratingValue(items[i].rating);
+                r[size_t(i)] = ratingValue(items[i].rating.toString());
             idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
         });
         break;
@@ -179,10 +204,39 @@ SectionIndexPtr SectionIndex::build(Section section, const SectionCatalog &catal
     return idx;
 }
 
+QString SectionIndex::folded(qsizetype i) const
+{
+    const qsizetype from = m_offsets[size_t(i)];
+    const qsizetype length = m_offsets[size_t(i) + 1] - from;
+    if (m_latin1)
+        return QString::fromLatin1(m_foldedLatin1.constData() + from, length);
+    return m_folded.mid(from, length);
+}
+
+void SectionIndex::markMatches(QStringView foldedQuery, std::vector<char> &keep) const
+{
+    const size_t n = size_t(size());
+    keep.assign(n, 0);
+    if (!m_latin1) {
+        for (size_t i = 0; i < n; ++i)
+            keep[i] = QStringView(m_folded).mid(m_offsets[i], m_offsets[i + 1] - m_offsets[i]).contains(foldedQuery);
+        return;
+    }
+    // Latin-1 names hold no other character: a query with one matches none.
+    if (!isLatin1(foldedQuery))
+        return;
+    const QByteArray query = foldedQuery.toLatin1();
+    const std::string_view q(query.constData(), size_t(query.size()));
+    const std::string_view all(m_foldedLatin1.constData(), size_t(m_foldedLatin1.size()));
+    for (size_t i = 0; i < n; ++i)
+        keep[i] = all.substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]).find(q) != std::string_view::npos;
+}
+
 qsizetype SectionIndex::memoryBytes() const
 {
     auto bytes = [](const std::vector<int> &v) { return qsizetype(v.capacity() * sizeof(int)); };
-    return m_folded.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_offsets.capacity() * sizeof(quint32))
+    return m_foldedLatin1.capacity() + m_folded.capacity() * qsizetype(sizeof(QChar))
+           + qsizetype(m_offsets.capacity() * sizeof(quint32))
            + bytes(m_nameAsc) + bytes(m_nameDesc) + bytes(m_recent) + bytes(m_rating) + bytes(m_number);
 }
 
@@ -196,9 +250,10 @@ std::vector<int> passOver(const QList<Item> &items, const SectionPassInput &in, 
     const qsizetype n = items.size();
     std::vector<char> keep(static_cast<size_t>(n), 0);
     bool anyNumbered = false;
+    // Compared in the records' own form: a list's equal ids share one block.
+    const CompactText wantedCategory(in.sel.id);
     if (!in.foldedQuery.isEmpty()) {
-        for (qsizetype i = 0; i < n; ++i)
-            keep[size_t(i)] = index.folded(i).contains(in.foldedQuery);
+        index.markMatches(in.foldedQuery, keep);
     } else {
         for (qsizetype i = 0; i < n; ++i) {
             const Item &it = items[i];
@@ -207,7 +262,7 @@ std::vector<int> passOver(const QList<Item> &items, const SectionPassInput &in, 
             case CatSel::All: break;
             case CatSel::Favs: k = in.favIds.contains(it.id); break;
             case CatSel::Cont: k = in.progressIds.contains(it.id); break;
-            case CatSel::Cat: k = it.categoryId == in.sel.id; break;
+            case CatSel::Cat: k = it.categoryId == wantedCategory; break;
             }
             keep[size_t(i)] = k;
         }

@@ -75,10 +75,9 @@ public:
 
     Section section() const { return m_section; }
     qsizetype size() const { return qsizetype(m_offsets.size()) - 1; }
-    QStringView folded(qsizetype i) const
-    {
-        return QStringView(m_folded).mid(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
-    }
+    QString folded(qsizetype i) const;
+    // Sets keep[i] to whether item i's folded name contains `foldedQuery`.
+    void markMatches(QStringView foldedQuery, std::vector<char> &keep) const;
     const std::vector<int> &byNameAsc() const { return m_nameAsc; }
     const std::vector<int> &byNameDesc() const { return m_nameDesc; }
     const std::vector<int> &byRecent() const { return m_recent; }
@@ -89,7 +88,11 @@ public:
 
 private:
     Section m_section = Section::Movies;
+    // The folded names one after another: one byte a character when every
+    // one of them is Latin-1 (nearly always), else UTF-16.
+    QByteArray m_foldedLatin1;
     QString m_folded;
+    bool m_latin1 = true;
     std::vector<quint32> m_offsets{0};
     std::vector<int> m_nameAsc, m_nameDesc, m_recent, m_rating, m_number;
 };

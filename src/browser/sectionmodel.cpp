@@ -25,20 +25,20 @@ QSet<qint64> sectionIds(Section section, const Keys &keys)
 
 QVariantMap channelMap(const LiveChannel &c)
 {
-    return {{"id", c.id}, {"num", c.num}, {"name", c.name}, {"icon", c.icon},
-            {"categoryId", c.categoryId}, {"epgId", c.epgId}, {"hasArchive", c.hasArchive}};
+    return {{"id", c.id}, {"num", c.num}, {"name", c.name.toString()}, {"icon", c.icon.toString()},
+            {"categoryId", c.categoryId.toString()}, {"epgId", c.epgId.toString()}, {"hasArchive", c.hasArchive}};
 }
 
 QVariantMap movieMap(const VodItem &m)
 {
-    return {{"id", m.id}, {"name", m.name}, {"icon", m.icon}, {"categoryId", m.categoryId},
-            {"rating", m.rating}, {"ext", m.ext}, {"added", m.added}};
+    return {{"id", m.id}, {"name", m.name.toString()}, {"icon", m.icon.toString()}, {"categoryId", m.categoryId.toString()},
+            {"rating", m.rating.toString()}, {"ext", m.ext.toString()}, {"added", m.added}};
 }
 
 QVariantMap seriesMap(const SeriesItem &s)
 {
-    return {{"id", s.id}, {"name", s.name}, {"cover", s.cover}, {"categoryId", s.categoryId},
-            {"rating", s.rating}, {"plot", s.plot}, {"year", s.year},
+    return {{"id", s.id}, {"name", s.name.toString()}, {"cover", s.cover.toString()}, {"categoryId", s.categoryId.toString()},
+            {"rating", s.rating.toString()}, {"plot", s.plot.toString()}, {"year", s.year.toString()},
             {"added", s.added ? QVariant(*s.added) : QVariant()}};
 }
 
@@ -166,11 +166,11 @@ PosterData SectionModel::posterAt(int row) const
 {
     if (m_section == Section::Movies) {
         const VodItem &m = movieAt(row);
-        return {m.id, m.name, m.icon, m.rating};
+        return {m.id, m.name.toString(), m.icon.toString(), m.rating.toString()};
     }
     if (m_section == Section::Series) {
         const SeriesItem &s = seriesAt(row);
-        return {s.id, s.name, s.cover, s.rating};
+        return {s.id, s.name.toString(), s.cover.toString(), s.rating.toString()};
     }
     return {};
 }

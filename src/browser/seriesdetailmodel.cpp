@@ -119,12 +119,12 @@ void SeriesDetailModel::applyInfo(const SeriesDetail &info)
 QString SeriesDetailModel::facts() const
 {
     // Once loaded, the server's year alone counts (an empty one shows none).
-    return PlayItems::joinFacts({m_info ? m_info->year : m_item.year, m_info ? m_info->genre : QString()});
+    return PlayItems::joinFacts({m_info ? m_info->year : m_item.year.toString(), m_info ? m_info->genre : QString()});
 }
 
 QString SeriesDetailModel::plot() const
 {
-    return m_info && !m_info->plot.isEmpty() ? m_info->plot : m_item.plot;
+    return m_info && !m_info->plot.isEmpty() ? m_info->plot : m_item.plot.toString();
 }
 
 QVariantList SeriesDetailModel::seasonsForQml() const
@@ -170,7 +170,7 @@ std::optional<PlayItem> SeriesDetailModel::episodeItem(int row, double at) const
     const auto start = m_seasonStart.constFind(m_season);
     if (start == m_seasonStart.cend())
         return std::nullopt;
-    return episodeChainItem(PlayItems::client(*session), m_item.name, m_flat, *start + row, at,
+    return episodeChainItem(PlayItems::client(*session), m_item.name.toString(), m_flat, *start + row, at,
                             t(QStringLiteral("pl.episode")));
 }
 

@@ -63,8 +63,8 @@ public:
 
     SeriesDetailModel(SeriesItem item, const Services &services, QObject *parent = nullptr);
 
-    QString name() const { return m_item.name; }
-    QString cover() const { return m_item.cover; }
+    QString name() const { return m_item.name.toString(); }
+    QString cover() const { return m_item.cover.toString(); }
     QString key() const;
     bool loaded() const { return m_info.has_value(); }
     const std::optional<SeriesDetail> &info() const { return m_info; }

@@ -39,6 +39,30 @@ public:
         out = TextPack::fromUtf8(sv);
         return true;
     }
+    bool text(size_t i, CompactText &out) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = CompactText::fromUtf8(sv);
+        return true;
+    }
+    bool pooled(size_t i, CompactText &out, TextPack *ctx) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = ctx ? ctx->pooledText(sv) : CompactText::fromUtf8(sv);
+        return true;
+    }
+    bool picture(size_t i, PictureAddress &out, TextPack *ctx) const
+    {
+        std::string_view sv;
+        if (!view(i, sv))
+            return false;
+        out = ctx ? ctx->picture(sv) : PictureAddress::fromUtf8(sv);
+        return true;
+    }
     bool pooled(size_t i, QString &out, TextPack *ctx) const
     {
         if (!ctx)
@@ -47,22 +71,6 @@ public:
         if (!view(i, sv))
             return false;
         out = ctx->pooled(sv);
-        return true;
-    }
-    // The texts of `fields` made in one block (with a context) or one by one.
-    template <size_t M>
-    bool own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack *ctx) const
-    {
-        std::array<std::string_view, M> views;
-        for (size_t k = 0; k < M; ++k)
-            if (!view(fields[k], views[k]))
-                return false;
-        if (ctx) {
-            ctx->pack(views, outs);
-        } else {
-            for (size_t k = 0; k < M; ++k)
-                *outs[k] = TextPack::fromUtf8(views[k]);
-        }
         return true;
     }
     bool integer(size_t i, qint64 &out) const
@@ -91,7 +99,7 @@ bool asObject(element v, object &o)
 // ---- strict record readers ----------------------------------------------------
 
 // Each reads one record's fields; with a context (a long list) the texts are
-// shared and packed as described there.
+// shared as described there.
 bool readRecord(const object &o, Category &c, TextPack *ctx)
 {
     static constexpr KeySet<2> keys{{"id", "name"}};
@@ -103,15 +111,15 @@ bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 {
     static constexpr KeySet<7> keys{{"id", "num", "name", "icon", "categoryId", "epgId", "hasArchive"}};
     const Picked<7> f(o, keys);
-    return f.integer(0, c.id) && f.integer(1, c.num) && f.own<3>({2, 3, 5}, {&c.name, &c.icon, &c.epgId}, ctx)
-           && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
+    return f.integer(0, c.id) && f.integer(1, c.num) && f.text(2, c.name) && f.text(5, c.epgId)
+           && f.picture(3, c.icon, ctx) && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
 }
 
 bool readRecord(const object &o, VodItem &c, TextPack *ctx)
 {
     static constexpr KeySet<7> keys{{"id", "name", "icon", "categoryId", "rating", "ext", "added"}};
     const Picked<7> f(o, keys);
-    return f.integer(0, c.id) && f.own<2>({1, 2}, {&c.name, &c.icon}, ctx) && f.pooled(3, c.categoryId, ctx)
+    return f.integer(0, c.id) && f.text(1, c.name) && f.picture(2, c.icon, ctx) && f.pooled(3, c.categoryId, ctx)
            && f.pooled(4, c.rating, ctx) && f.pooled(5, c.ext, ctx) && f.integer(6, c.added);
 }
 
@@ -119,7 +127,7 @@ bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
 {
     static constexpr KeySet<8> keys{{"id", "name", "cover", "categoryId", "rating", "plot", "year", "added"}};
     const Picked<8> f(o, keys);
-    if (!f.integer(0, c.id) || !f.own<3>({1, 2, 5}, {&c.name, &c.cover, &c.plot}, ctx)
+    if (!f.integer(0, c.id) || !f.text(1, c.name) || !f.text(5, c.plot) || !f.picture(2, c.cover, ctx)
         || !f.pooled(3, c.categoryId, ctx) || !f.pooled(4, c.rating, ctx) || !f.pooled(6, c.year, ctx))
         return false;
     // `added` may be missing or null.
@@ -205,6 +213,20 @@ void textField(QByteArray &out, const char *key, const QString &value)
     JsonOut::appendString(out, value);
 }
 
+void textField(QByteArray &out, const char *key, const CompactText &value)
+{
+    out.append(',');
+    JsonOut::appendKey(out, key);
+    JsonOut::appendUtf8String(out, value.utf8(), {});
+}
+
+void pictureField(QByteArray &out, const char *key, const PictureAddress &value)
+{
+    out.append(',');
+    JsonOut::appendKey(out, key);
+    value.appendJson(out);
+}
+
 void intField(QByteArray &out, const char *key, qint64 value, bool first = false)
 {
     if (!first)
@@ -239,7 +261,7 @@ void LiveChannel::writeJson(QByteArray &out) const
     intField(out, "id", id, true);
     intField(out, "num", num);
     textField(out, "name", name);
-    textField(out, "icon", icon);
+    pictureField(out, "icon", icon);
     textField(out, "categoryId", categoryId);
     textField(out, "epgId", epgId);
     out.append(hasArchive ? ",\"hasArchive\":true}" : ",\"hasArchive\":false}");
@@ -257,7 +279,7 @@ void VodItem::writeJson(QByteArray &out) const
     out.append('{');
     intField(out, "id", id, true);
     textField(out, "name", name);
-    textField(out, "icon", icon);
+    pictureField(out, "icon", icon);
     textField(out, "categoryId", categoryId);
     textField(out, "rating", rating);
     textField(out, "ext", ext);
@@ -277,7 +299,7 @@ void SeriesItem::writeJson(QByteArray &out) const
     out.append('{');
     intField(out, "id", id, true);
     textField(out, "name", name);
-    textField(out, "cover", cover);
+    pictureField(out, "cover", cover);
     textField(out, "categoryId", categoryId);
     textField(out, "rating", rating);
     textField(out, "plot", plot);

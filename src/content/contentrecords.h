@@ -1,6 +1,8 @@
 #pragma once
 
+#include "compacttext.h"
 #include "panelrecords.h"
+#include "pictureaddress.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,6 +19,8 @@ class element;
 }
 
 // The records the IPTV client makes from a server's answers. Plain values;
+// the catalog records keep their texts compact (UTF-8, shared where they
+// repeat), as a catalog holds a hundred thousand of them;
 // the four catalog records also have a JSON form, kept in the per-account
 // catalog file: one object whose keys are the field names, written in
 // declaration order. Reading that form is strict: a missing key or a value
@@ -51,10 +55,10 @@ struct LiveChannel
 {
     qint64 id = 0;
     qint64 num = 0;
-    QString name;
-    QString icon;
-    QString categoryId;
-    QString epgId;
+    CompactText name;
+    PictureAddress icon;
+    CompactText categoryId;
+    CompactText epgId;
     bool hasArchive = false;
 
     bool operator==(const LiveChannel &) const = default;
@@ -68,11 +72,11 @@ struct LiveChannel
 struct VodItem
 {
     qint64 id = 0;
-    QString name;
-    QString icon;
-    QString categoryId;
-    QString rating;
-    QString ext; // never empty when made by the reader ("mp4" by default)
+    CompactText name;
+    PictureAddress icon;
+    CompactText categoryId;
+    CompactText rating;
+    CompactText ext; // never empty when made by the reader ("mp4" by default)
     qint64 added = 0;
 
     bool operator==(const VodItem &) const = default;
@@ -86,12 +90,12 @@ struct VodItem
 struct SeriesItem
 {
     qint64 id = 0;
-    QString name;
-    QString cover;
-    QString categoryId;
-    QString rating;
-    QString plot;
-    QString year; // at most four characters
+    CompactText name;
+    PictureAddress cover;
+    CompactText categoryId;
+    CompactText rating;
+    CompactText plot;
+    CompactText year; // at most four characters
     // Always filled by the reader; absent only in an entry of a catalog file
     // written without it.
     std::optional<qint64> added;

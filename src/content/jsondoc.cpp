@@ -390,6 +390,14 @@ void appendString(QByteArray &out, QStringView text)
     out.append('"');
 }
 
+void appendUtf8String(QByteArray &out, std::string_view head, std::string_view tail)
+{
+    out.append('"');
+    appendEscaped(out, head.data(), head.data() + head.size());
+    appendEscaped(out, tail.data(), tail.data() + tail.size());
+    out.append('"');
+}
+
 void appendKey(QByteArray &out, const char *key)
 {
     out.append('"');

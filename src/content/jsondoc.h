@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <functional>
 
@@ -79,6 +80,9 @@ namespace JsonOut {
 
 // Appends `text` as a JSON string literal (quotes, escapes, UTF-8).
 void appendString(QByteArray &out, QStringView text);
+// Appends the UTF-8 text `head` followed by `tail` as one JSON string
+// literal: the same bytes appendString gives for that text.
+void appendUtf8String(QByteArray &out, std::string_view head, std::string_view tail);
 // Appends `"key":`.
 void appendKey(QByteArray &out, const char *key);
 void appendInt(QByteArray &out, qint64 v);

@@ -136,6 +136,21 @@ QString pooledText(element v, TextPack &pack)
     }
 }
 
+// The same for a record's repeating text.
+CompactText pooledCompact(element v, TextPack &pack)
+{
+    const auto make = [v] { return CompactText(XtreamClient::strValue(v)); };
+    switch (v.type()) {
+    case element_type::STRING: return pack.pooledText(v.get_string().value_unsafe());
+    case element_type::INT64: return pack.pooledTextValue(1, quint64(int64_t(v.get_int64().value_unsafe())), make);
+    case element_type::UINT64: return pack.pooledTextValue(2, uint64_t(v.get_uint64().value_unsafe()), make);
+    case element_type::DOUBLE:
+        return pack.pooledTextValue(3, std::bit_cast<quint64>(double(v.get_double().value_unsafe())), make);
+    case element_type::BOOL: return pack.pooledTextValue(4, v.get_bool().value_unsafe() ? 1 : 0, make);
+    default: return make();
+    }
+}
+
 // The first value of each wanted key of an object.
 template <size_t N>
 struct Fields
@@ -147,20 +162,24 @@ struct Fields
     QString text(size_t i) const { return found[i] ? XtreamClient::strValue(value[i]) : QString(); }
     QString text(size_t i, TextPack &pack) const { return found[i] ? pooledText(value[i], pack) : QString(); }
     qint64 number(size_t i) const { return found[i] ? XtreamClient::intValue(value[i]) : 0; }
-    // The texts of `fields`; string values made in one block of memory.
-    template <size_t M>
-    void own(const std::array<size_t, M> &fields, const std::array<QString *, M> &outs, TextPack &pack) const
+    PictureAddress picture(size_t i, TextPack &pack) const
     {
-        std::array<std::string_view, M> views;
-        for (size_t k = 0; k < M; ++k) {
-            if (!found[fields[k]] || value[fields[k]].get_string().get(views[k]) != simdjson::SUCCESS) {
-                // A number, null or missing: each in its text form, no block.
-                for (size_t j = 0; j < M; ++j)
-                    *outs[j] = text(fields[j]);
-                return;
-            }
-        }
-        pack.pack(views, outs);
+        std::string_view sv;
+        if (found[i] && value[i].get_string().get(sv) == simdjson::SUCCESS)
+            return pack.picture(sv);
+        return PictureAddress(text(i)); // a number or null in its text form
+    }
+    // A record's own text: a string as it is, any other value in its text form.
+    CompactText own(size_t i) const
+    {
+        std::string_view sv;
+        if (found[i] && value[i].get_string().get(sv) == simdjson::SUCCESS)
+            return CompactText::fromUtf8(sv);
+        return CompactText(text(i));
+    }
+    CompactText shared(size_t i, TextPack &pack) const
+    {
+        return found[i] ? pooledCompact(value[i], pack) : CompactText();
     }
 };
 
@@ -403,14 +422,16 @@ void readChannel(const object &o, ListBuilder<LiveChannel> &out, TextPack &pack)
     LiveChannel &c = out.append();
     c.id = id;
     c.num = f.number(0);
-    c.categoryId = f.text(5, pack);
+    c.categoryId = f.shared(5, pack);
     c.hasArchive = f.number(6) == 1;
-    f.own<3>({1, 3, 4}, {&c.name, &c.icon, &c.epgId}, pack);
+    c.icon = f.picture(3, pack);
+    c.name = f.own(1);
+    c.epgId = f.own(4);
 }
 
 void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
 {
-    static const QString mp4 = QStringLiteral("mp4");
+    static const CompactText mp4("mp4");
     static constexpr KeySet<7> keys{
         {"name", "stream_id", "stream_icon", "rating", "added", "category_id", "container_extension"}};
     const Fields<7> f(o, keys);
@@ -419,13 +440,14 @@ void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
         return;
     VodItem &m = out.append();
     m.id = id;
-    m.categoryId = f.text(5, pack);
-    m.rating = f.text(3, pack);
-    m.ext = f.text(6, pack);
+    m.categoryId = f.shared(5, pack);
+    m.rating = f.shared(3, pack);
+    m.ext = f.shared(6, pack);
     if (m.ext.isEmpty())
         m.ext = mp4;
     m.added = f.number(4);
-    f.own<2>({0, 2}, {&m.name, &m.icon}, pack);
+    m.icon = f.picture(2, pack);
+    m.name = f.own(0);
 }
 
 void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pack)
@@ -441,11 +463,14 @@ void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pa
         release = f.text(5);
     SeriesItem &s = out.append();
     s.id = id;
-    s.categoryId = f.text(8, pack);
-    s.rating = f.text(7, pack);
-    s.year = XtreamClient::firstChars(release, 4);
+    s.categoryId = f.shared(8, pack);
+    s.rating = f.shared(7, pack);
+    const QByteArray year = XtreamClient::firstChars(release, 4).toUtf8();
+    s.year = pack.pooledText(std::string_view(year.constData(), size_t(year.size())));
     s.added = f.number(6);
-    f.own<3>({0, 2, 3}, {&s.name, &s.cover, &s.plot}, pack);
+    s.cover = f.picture(2, pack);
+    s.name = f.own(0);
+    s.plot = f.own(3);
 }
 
 } // namespace

@@ -34,12 +34,12 @@ std::optional<PlayItem> movie(const std::optional<Session> &session, const VodIt
 std::optional<PlayItem> movie(const XtreamClient &client, const VodItem &movie, const QString &subtitle,
                               double startAt)
 {
-    const auto url = client.movieURL(movie.id, movie.ext);
+    const auto url = client.movieURL(movie.id, movie.ext.toString());
     if (!url)
         return std::nullopt;
     PlayItem item;
     item.url = *url;
-    item.title = movie.name;
+    item.title = movie.name.toString();
     item.key = Library::key(Section::Movies, movie.id);
     item.isLive = false;
     item.startAt = startAt;
@@ -107,7 +107,7 @@ std::optional<PlayItem> live(const XtreamClient &client, const LiveChannel &chan
     PlayItem item;
     item.url = *url;
     item.altURL = client.liveTSURL(channel.id);
-    item.title = channel.name;
+    item.title = channel.name.toString();
     item.key = Library::key(Section::Live, channel.id);
     item.isLive = true;
     item.startAt = 0;

@@ -629,7 +629,7 @@ QStringList PlayerViewModel::channelRows() const
 {
     QStringList rows;
     for (const LiveChannel &c : m_ctl->item().channels)
-        rows.append(c.num >= 1 ? QString::number(c.num) + QStringLiteral("  ") + c.name : c.name);
+        rows.append(c.num >= 1 ? QString::number(c.num) + QStringLiteral("  ") + c.name.toString() : c.name.toString());
     return rows;
 }
 

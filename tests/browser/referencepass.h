@@ -19,7 +19,7 @@ std::vector<int> over(const QList<Item> &items, const SectionPassInput &in, cons
         const Item &it = items[i];
         bool k = true;
         if (!in.foldedQuery.isEmpty())
-            k = fold(it.name).contains(in.foldedQuery);
+            k = fold(it.name.toString()).contains(in.foldedQuery);
         else if (in.sel.kind == CatSel::Favs)
             k = in.favIds.contains(it.id);
         else if (in.sel.kind == CatSel::Cont)
@@ -34,8 +34,8 @@ std::vector<int> over(const QList<Item> &items, const SectionPassInput &in, cons
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     auto byName = [&](bool asc) {
         std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) {
-            return asc ? collator.compare(items[a].name, items[b].name) < 0
-                       : collator.compare(items[b].name, items[a].name) < 0;
+            return asc ? collator.compare(items[a].name.toString(), items[b].name.toString()) < 0
+                       : collator.compare(items[b].name.toString(), items[a].name.toString()) < 0;
         });
     };
     if (in.sort == SortMode::Az)
@@ -56,7 +56,7 @@ std::vector<int> over(const QList<Item> &items, const SectionPassInput &in, cons
         std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) { return added(a) > added(b); });
     } else if (in.sort == SortMode::Rating) {
         std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) {
-            return ratingValue(items[a].rating) > ratingValue(items[b].rating);
+            return ratingValue(items[a].rating.toString()) > ratingValue(items[b].rating.toString());
         });
     }
     return kept;

@@ -42,7 +42,7 @@ class TestSectionModel : public QObject
     {
         QStringList out;
         for (int r : rows)
-            out << items[r].name;
+            out << items[r].name.toString();
         return out;
     }
 
@@ -104,14 +104,14 @@ private slots:
         // The prepared names are exactly those folded anew.
         const QList<QString> rawNames = [&] {
             QList<QString> n;
-            for (const auto &x : c.live) n << x.name;
-            for (const auto &x : c.movies) n << x.name;
-            for (const auto &x : c.series) n << x.name;
+            for (const auto &x : c.live) n << x.name.toString();
+            for (const auto &x : c.movies) n << x.name.toString();
+            for (const auto &x : c.series) n << x.name.toString();
             return n;
         }();
         QCOMPARE(index->size(), rawNames.size());
         for (qsizetype i = 0; i < rawNames.size(); ++i)
-            QCOMPARE(index->folded(i).toString(), fold(rawNames[i]));
+            QCOMPARE(index->folded(i), fold(rawNames[i]));
 
         QList<CatSel> sels{CatSel::all(), CatSel::favs(), CatSel::cont(), CatSel::cat(c.categories.first().id),
                            CatSel::cat(c.categories.last().id), CatSel::cat("no such")};
@@ -209,6 +209,41 @@ private slots:
         m->setQuery("ñandu");
         settle(*m);
         QCOMPARE(m->count(), 0);
+    }
+
+    // Names in one byte a character or not, queries in any script.
+    void searchInEveryScript_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        const QStringList latin{"Café Noir", "Straße", "Tea", "Ñandú"};
+        const QStringList mixed{"Café Noir", "Война и мир", "東京物語", "Straße"};
+        QTest::newRow("latin, accent") << latin << "CAFÉ" << QStringList{"Café Noir"};
+        QTest::newRow("latin, beyond ASCII") << latin << "STRAßE" << QStringList{"Straße"};
+        QTest::newRow("latin, other script") << latin << "мир" << QStringList{};
+        QTest::newRow("latin, every name") << latin << "a" << QStringList{"Café Noir", "Straße", "Tea", "Ñandú"};
+        QTest::newRow("mixed, cyrillic") << mixed << "МИР" << QStringList{"Война и мир"};
+        QTest::newRow("mixed, cjk") << mixed << "東京" << QStringList{"東京物語"};
+        QTest::newRow("mixed, latin") << mixed << "cafe n" << QStringList{"Café Noir"};
+        QTest::newRow("mixed, beyond ASCII") << mixed << "aße" << QStringList{"Straße"};
+        QTest::newRow("mixed, none") << mixed << "zz" << QStringList{};
+    }
+    void searchInEveryScript()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        QList<std::tuple<QString, QString, qint64>> list;
+        for (const QString &t : titles)
+            list.append({t, QString(), 0});
+        auto m = make(Section::Movies);
+        track(*m);
+        m->setCatalog(movies(list));
+        m->setSort(SortMode::Original);
+        m->setQuery(query);
+        settle(*m);
+        QCOMPARE(names(m->catalog().movies, m->rows()), found);
     }
 
     void sortEdgeCases()

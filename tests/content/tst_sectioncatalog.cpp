@@ -75,6 +75,29 @@ private slots:
         QCOMPARE(back->updated->toMSecsSinceEpoch(), c.updated->toMSecsSinceEpoch());
     }
 
+    // A file as it has always been written loads, and is written back byte
+    // for byte: addresses with and without folders, not ASCII, with escapes.
+    void fileWrittenBackUnchanged()
+    {
+        const QByteArray file = QByteArrayLiteral(
+            R"({"categories":[{"id":"1","name":"Cine"}],)"
+            R"("live":[{"id":1,"num":2,"name":"Uno","icon":"http://img.example/live/1.png","categoryId":"1","epgId":"uno.es","hasArchive":true},)"
+            R"({"id":2,"num":0,"name":"Dos","icon":"","categoryId":"","epgId":"","hasArchive":false}],)"
+            R"("movies":[{"id":3,"name":"Película","icon":"http://img.example/películas/carátula \"1\"\\x\n\u0001 😀.jpg","categoryId":"1","rating":"7.5","ext":"mkv","added":5},)"
+            R"({"id":4,"name":"B","icon":"logo.png","categoryId":"1","rating":"","ext":"mp4","added":0},)"
+            R"({"id":5,"name":"C","icon":"http://img.example/live/","categoryId":"1","rating":"","ext":"mp4","added":0}],)"
+            "\"series\":[{\"id\":6,\"name\":\"S \\\"1\\\"\",\"cover\":\"https://c.example/s/6-cover.jpg\",\"categoryId\":\"2\","
+            "\"rating\":\"8\",\"plot\":\"Línea\\n\\tdos \\\\ \\u001f 🎬\",\"year\":\"2015\",\"added\":7},"
+            R"({"id":7,"name":"T","cover":"/","categoryId":"","rating":"","plot":"","year":""}],"updated":800000000.250})");
+        const auto loaded = SectionCatalog::fromFile(file);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->movies.at(0).icon.toString(),
+                 QStringLiteral("http://img.example/películas/carátula \"1\"\\x\n\x01 😀.jpg"));
+        QCOMPARE(loaded->movies.at(1).icon.toString(), QStringLiteral("logo.png"));
+        QCOMPARE(loaded->series.at(1).cover.toString(), QStringLiteral("/"));
+        QCOMPARE(loaded->toFile(), file);
+    }
+
     void fileReading_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -188,40 +211,36 @@ private slots:
         QVERIFY(loaded);
         const QList<VodItem> &movies = loaded->movies;
         QCOMPARE(movies.at(29960).categoryId, movies.at(0).categoryId);
-        QCOMPARE(movies.at(29960).categoryId.constData(), movies.at(0).categoryId.constData());
-        QCOMPARE(movies.at(29998).ext.constData(), movies.at(0).ext.constData());
-        QCOMPARE(loaded->series.at(14970).year.constData(), loaded->series.at(0).year.constData());
+        QVERIFY(movies.at(29960).categoryId.sharesWith(movies.at(0).categoryId));
+        QVERIFY(movies.at(29998).ext.sharesWith(movies.at(0).ext));
+        QVERIFY(loaded->series.at(14970).year.sharesWith(loaded->series.at(0).year));
         QCOMPARE(movies.capacity(), movies.size());
         QCOMPARE(loaded->live.capacity(), loaded->live.size());
         QCOMPARE(loaded->series.capacity(), loaded->series.size());
     }
 
-    // The texts of a loaded record share memory with each other and with
-    // other records; each must still behave as a string of its own.
+    // The texts of a loaded record share memory with other records; each
+    // must still behave as a value of its own and outlive its catalog.
     void loadedTextsAreIndependent()
     {
         auto loaded = SectionCatalog::fromFile(bigCatalog().toFile());
         QVERIFY(loaded);
-        QString icon = loaded->movies[1].icon;
-        QString ext = loaded->movies[1].ext;
-        loaded->movies[1].name += QStringLiteral(" (director's cut)");
-        loaded->movies[1].name.replace(0, 1, QStringLiteral("p"));
-        QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1 (director's cut)"));
-        QCOMPARE(loaded->movies[1].icon, QStringLiteral("http://img.example/vod/1.jpg"));
+        QString icon = loaded->movies[1].icon.toString();
+        CompactText ext = loaded->movies[1].ext;
+        loaded->movies[1].name = loaded->movies[1].name.toString().replace(0, 1, QStringLiteral("p"));
+        QCOMPARE(loaded->movies[1].name, QStringLiteral("película 1"));
+        QCOMPARE(loaded->movies[3].name, QStringLiteral("Película 3"));
+        QCOMPARE(loaded->movies[1].icon.toString(), QStringLiteral("http://img.example/vod/1.jpg"));
+        ext = "webm";
         QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
-        ext[0] = QLatin1Char('w');
-        QCOMPARE(loaded->movies[3].ext, QStringLiteral("mkv"));
+        QCOMPARE(loaded->movies[1].ext, QStringLiteral("mkv"));
 
-        // Texts outlive their catalog, and grow in place once they are the
-        // last of their block.
-        QString plot = loaded->series[1].plot;
+        CompactText plot = loaded->series[1].plot;
+        const CompactText year = loaded->series[1].year;
         loaded.reset();
         QCOMPARE(icon, QStringLiteral("http://img.example/vod/1.jpg"));
-        icon.append(QStringLiteral("?w=300"));
-        icon.prepend(QStringLiteral(">"));
-        QCOMPARE(icon, QStringLiteral(">http://img.example/vod/1.jpg?w=300"));
-        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(plot.utf16())), QStringLiteral("Una historia\n \"1\" 🎬"));
-        QCOMPARE(plot.toUtf8(), QStringLiteral("Una historia\n \"1\" 🎬").toUtf8());
+        QCOMPARE(plot.toString(), QStringLiteral("Una historia\n \"1\" 🎬"));
+        QCOMPARE(year.toString(), QStringLiteral("1991"));
     }
 
     void autoUpdateMode()

@@ -387,7 +387,7 @@ private slots:
             QCOMPARE(m.name, cat.movieName(m.id));
             QVERIFY(!m.ext.isEmpty());
             QVERIFY(m.added > 0);
-            QVERIFY(m.icon.isEmpty() || m.icon.startsWith(server->baseUrl() + "/images/"));
+            QVERIFY(m.icon.isEmpty() || m.icon.toString().startsWith(server->baseUrl() + "/images/"));
             withoutCategory += m.categoryId.isEmpty();
         }
         QVERIFY(withoutCategory > 0);
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(series->size(), 120);
         for (const SeriesItem &s : *series) {
             QCOMPARE(s.name, cat.seriesName(s.id));
-            QCOMPARE(s.year.size(), 4);
+            QCOMPARE(s.year.toString().size(), 4);
         }
 
         // Short EPG: base64 titles, decoded, in the server's order.

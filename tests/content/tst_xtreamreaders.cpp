@@ -226,8 +226,8 @@ private slots:
                 QCOMPARE(a.categoryId, texts.at(i));
                 QCOMPARE(a.ext, texts.at(i));
                 QCOMPARE(b, a);
-                QCOMPARE(b.rating.constData(), a.rating.constData());
-                QCOMPARE(a.categoryId.constData(), a.rating.constData());
+                QVERIFY(b.rating.sharesWith(a.rating));
+                QVERIFY(a.categoryId.sharesWith(a.rating));
             }
         }
     }

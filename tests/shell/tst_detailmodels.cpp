@@ -306,7 +306,7 @@ private slots:
 
         // A search that keeps the selected channel and drops others.
         QSignalSpy results(&model, &SectionModel::resultsChanged);
-        model.setQuery(picked.name);
+        model.setQuery(picked.name.toString());
         QTRY_VERIFY(results.count() > 0 && model.count() < all);
         const PlayItem first = list.expandItem().value<PlayItem>();
         QCOMPARE(first.streamId, picked.id);

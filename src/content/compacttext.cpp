@@ -1,0 +1,86 @@
+#include "compacttext.h"
+
+#include <QHashFunctions>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+struct CompactText::Block
+{
+    std::atomic<quint32> refs;
+    quint32 size; // of the UTF-8 bytes that follow
+    char *bytes() { return reinterpret_cast<char *>(this + 1); }
+};
+
+CompactText CompactText::fromUtf8(std::string_view utf8)
+{
+    CompactText out;
+    if (utf8.empty())
+        return out;
+    if (utf8.size() > std::numeric_limits<quint32>::max() - sizeof(Block))
+        throw std::bad_alloc();
+    auto *d = static_cast<Block *>(std::malloc(sizeof(Block) + utf8.size()));
+    if (!d)
+        throw std::bad_alloc();
+    new (&d->refs) std::atomic<quint32>(1);
+    d->size = quint32(utf8.size());
+    std::memcpy(d->bytes(), utf8.data(), utf8.size());
+    out.m_d = d;
+    return out;
+}
+
+CompactText::CompactText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    *this = fromUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void CompactText::ref() const noexcept
+{
+    if (m_d)
+        m_d->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CompactText::deref() noexcept
+{
+    if (m_d && m_d->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_d->refs.~atomic();
+        std::free(m_d);
+    }
+    m_d = nullptr;
+}
+
+std::string_view CompactText::utf8() const
+{
+    return m_d ? std::string_view(m_d->bytes(), m_d->size) : std::string_view();
+}
+
+QString CompactText::toString() const
+{
+    if (!m_d)
+        return QString();
+    const std::string_view b = utf8();
+    // Mostly ASCII: one unit per byte, made in place.
+    QString out(qsizetype(b.size()), Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (size_t i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c >= 0x80) {
+            out.truncate(qsizetype(i));
+            out += QString::fromUtf8(b.data() + i, qsizetype(b.size() - i));
+            return out;
+        }
+        *dst++ = QChar(c);
+    }
+    return out;
+}
+
+size_t qHash(const CompactText &t, size_t seed) noexcept
+{
+    const std::string_view b = t.utf8();
+    return qHashBits(b.data(), b.size(), seed);
+}
