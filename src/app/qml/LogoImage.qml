@@ -21,8 +21,9 @@ Item {
         height: root.frame.height
         source: root.frame.source
         fillMode: Image.PreserveAspectFit
+        // The asset is at most a step of the ladder larger than drawn: no
+        // mipmaps (they would hold the picture a second time).
         smooth: true
-        mipmap: true
         antialiasing: true
     }
 }

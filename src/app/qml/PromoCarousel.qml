@@ -55,9 +55,7 @@ Item {
         }
     }
 
-    // The pictures, cross-fading. Each is clipped to the rounded frame once, in
-    // a layer of its own made when it has loaded: a change of promotion only
-    // fades finished layers, it never draws the pictures or the mask again.
+    // The pictures, cross-fading; the frame's corners are rounded over them.
     Repeater {
         model: carousel.promos
         delegate: Item {
@@ -82,8 +80,6 @@ Item {
                 asynchronous: true
                 cache: true
                 sourceSize.width: Math.ceil(carousel.width)
-                layer.enabled: status === Image.Ready
-                layer.effect: RoundedMask { radius: 20 }
             }
             Spinner {
                 objectName: "promoSpinner"
@@ -93,6 +89,11 @@ Item {
                 color: Theme.primary
             }
         }
+    }
+
+    RoundedCorners {
+        anchors.fill: parent
+        radius: 20
     }
 
     // The page dots.

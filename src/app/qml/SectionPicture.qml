@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 import Lumora
 
@@ -16,10 +17,11 @@ Item {
         id: picture
         anchors.fill: parent
         source: root.section !== "" ? "qrc:/Lumora/assets/sections/icon_" + root.section + ".png" : ""
-        sourceSize: Qt.size(256, 256)
+        // Decoded at the size drawn (the asset is 256 x 256), so it needs no mipmaps.
+        sourceSize: Qt.size(Math.min(256, Math.max(16, Math.ceil(width * Screen.devicePixelRatio))),
+                            Math.min(256, Math.max(16, Math.ceil(height * Screen.devicePixelRatio))))
         fillMode: Image.PreserveAspectFit
         smooth: true
-        mipmap: true
         visible: root.lit
     }
     HueSaturation {
