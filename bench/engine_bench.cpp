@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
 #include <array>

@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <cstdio>
 #include <malloc.h>

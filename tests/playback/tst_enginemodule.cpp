@@ -4,6 +4,7 @@
 // that cannot be played.
 #include "enginemodule.h"
 #include "playbackfixture.h"
+#include "realfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,6 +117,32 @@ private slots:
             f.scheduler.advanceMs(1000);
         }
         QCOMPARE(c.state(), PlayerController::State::Failed);
+        c.stop();
+    }
+
+    // The program's own way: the set-up opens the library on a worker, a
+    // player asked for meanwhile waits for it, then plays on either engine.
+    void playsThroughTheSetUp_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("desktop player") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+    }
+    void playsThroughTheSetUp()
+    {
+        QFETCH(int, engine);
+        RealFixture fx;
+        QVERIFY(fx.listening);
+        EngineFactory::prepareSystem();
+        PlaybackServices services(PlaybackServices::Deps{
+            &fx.prefs, &fx.library, nullptr, Clock::system(), &fx.scheduler, &fx.volume, EngineFactory::system(),
+            RealFixture::Agent, [] { return QStringLiteral("es"); }});
+        PlayItem item;
+        item.url = fx.url(QStringLiteral("/movie/%1/%2/1000001.mp4"));
+        item.title = QStringLiteral("Movie");
+        item.key = QStringLiteral("movies:1000001");
+        PlayerController c(services, item, PlayerEngine(engine));
+        QTRY_COMPARE_WITH_TIMEOUT(c.state(), PlayerController::State::Playing, 30000);
         c.stop();
     }
 };

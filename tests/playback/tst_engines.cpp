@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <atomic>
 
