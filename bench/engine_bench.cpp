@@ -7,15 +7,15 @@
 
 #include "benchcpu.h"
 #include "benchloop.h"
-#include "gstplatformengine.h"
+#include "enginemodule.h"
 #include "iptvserver.h"
-#include "libvlcengine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
 #include <array>
@@ -55,6 +55,15 @@ double rssMb()
     return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
 }
 
+// The engines' library of this build, as the program opens it.
+EngineModule &engines()
+{
+    EngineModule *module = EngineModule::instance();
+    if (!module)
+        qFatal("the engines' library could not be opened: %s", qPrintable(EngineModule::loadError()));
+    return *module;
+}
+
 QStringList vlcTestArgs()
 {
     return {QStringLiteral("--aout=adummy")};
@@ -69,11 +78,11 @@ double gstEngineFirstFrame(const QUrl &url, bool live)
     QVideoSink sink;
     bool got = false;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
-    GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
-    engine.setVideoSink(&sink);
+    const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+    engine->setVideoSink(&sink);
     QElapsedTimer t;
     t.start();
-    engine.open({url, kAgent, live ? 4.0 : 8.0, live});
+    engine->open({url, kAgent, live ? 4.0 : 8.0, live});
     const bool ok = waitFor([&] { return got; }, 15000);
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
@@ -123,16 +132,16 @@ VlcMediaOptions vlcOptions(bool live)
     return o;
 }
 
-double vlcEngineFirstFrame(const QUrl &url, bool live, LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto)
+double vlcEngineFirstFrame(const QUrl &url, bool live, VlcChroma chroma = VlcChroma::Auto)
 {
     QVideoSink sink;
     bool got = false;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &f) { got = got || f.isValid(); });
-    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
-    engine.setVideoSink(&sink);
+    const auto engine = engines().vlc(vlcTestArgs(), {}, chroma);
+    engine->setVideoSink(&sink);
     QElapsedTimer t;
     t.start();
-    engine.open(url, vlcOptions(live));
+    engine->open(url, vlcOptions(live));
     const bool ok = waitFor([&] { return got; }, 15000);
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
@@ -153,7 +162,7 @@ struct BareVlc
         : i420(qstrcmp(chroma, "I420") == 0)
     {
         QList<QByteArray> args;
-        for (const QString &a : extra + LibVlcEngine::baseArgs() + vlcTestArgs())
+        for (const QString &a : extra + engines().vlcBaseArgs() + vlcTestArgs())
             args << a.toUtf8();
         std::vector<const char *> argv;
         for (const QByteArray &a : args)
@@ -254,7 +263,7 @@ void firstFrames(const QString &base, int runs)
             a.push_back(gstEngineFirstFrame(s.url, s.live));
             d.push_back(vlcBareFirstFrame(s.url, s.live));
             c.push_back(vlcEngineFirstFrame(s.url, s.live));
-            e.push_back(vlcEngineFirstFrame(s.url, s.live, LibVlcEngine::Chroma::RV32));
+            e.push_back(vlcEngineFirstFrame(s.url, s.live, VlcChroma::RV32));
         }
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "GStreamer", s.name, median(a), median(b), median(a) / median(b));
         std::printf("%-10s %-8s %10.1f %10.1f %7.2f\n", "libVLC", s.name, median(c), median(d), median(c) / median(d));
@@ -271,15 +280,15 @@ struct CpuFigure
     qint64 frames = 0;
 };
 
-CpuFigure vlcEngineCpu(const QUrl &url, LibVlcEngine::Chroma chroma, int seconds)
+CpuFigure vlcEngineCpu(const QUrl &url, VlcChroma chroma, int seconds)
 {
     QVideoSink sink;
-    LibVlcEngine engine(vlcTestArgs(), nullptr, {}, chroma);
-    engine.setVideoSink(&sink);
+    const auto engine = engines().vlc(vlcTestArgs(), {}, chroma);
+    engine->setVideoSink(&sink);
     qint64 frames = 0;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&] { ++frames; });
     const double c0 = cpuSeconds();
-    engine.open(url, vlcOptions(false));
+    engine->open(url, vlcOptions(false));
     spin(seconds * 1000);
     const double used = cpuSeconds() - c0;
     return {frames ? used * 1000 / frames : 0, frames};
@@ -310,12 +319,12 @@ CpuFigure vlcBareCpu(const QUrl &url, int seconds, const char *chroma = nullptr)
 CpuFigure gstEngineCpu(const QUrl &url, int seconds)
 {
     QVideoSink sink;
-    GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
-    engine.setVideoSink(&sink);
+    const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+    engine->setVideoSink(&sink);
     qint64 frames = 0;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&] { ++frames; });
     const double c0 = cpuSeconds();
-    engine.open({url, kAgent, 8, false});
+    engine->open({url, kAgent, 8, false});
     spin(seconds * 1000);
     const double used = cpuSeconds() - c0;
     return {frames ? used * 1000 / frames : 0, frames};
@@ -347,7 +356,7 @@ void cpuPerFrame(const QUrl &hd, int seconds)
         std::fflush(stdout);
     };
     const CpuFigure vdummy = vlcBareCpu(hd, seconds);
-    for (auto [chroma, mode] : {std::pair{"I420", LibVlcEngine::Chroma::I420}, std::pair{"RV32", LibVlcEngine::Chroma::RV32}}) {
+    for (auto [chroma, mode] : {std::pair{"I420", VlcChroma::I420}, std::pair{"RV32", VlcChroma::RV32}}) {
         const CpuFigure bare = vlcBareCpu(hd, seconds, chroma);
         const CpuFigure e = vlcEngineCpu(hd, mode, seconds);
         line(qPrintable(QStringLiteral("libVLC %1 vs bare %1 callbacks").arg(QLatin1String(chroma))), e, bare, true);
@@ -376,34 +385,34 @@ void memory(const QUrl &hd, const QUrl &vod)
     std::printf("\nMemory (RSS, MB)\n");
     {
         QVideoSink sink;
-        LibVlcEngine engine(vlcTestArgs());
-        engine.setVideoSink(&sink);
+        const auto engine = engines().vlc(vlcTestArgs());
+        engine->setVideoSink(&sink);
         VlcMediaOptions o = vlcOptions(false);
-        engine.open(hd, o);
-        QObject::connect(&engine, &VlcEngine::stateChanged, [&] {
-            if (engine.state() == VlcEngine::State::Ended)
-                QTimer::singleShot(0, [&] { engine.open(hd, o); });
+        engine->open(hd, o);
+        QObject::connect(engine.get(), &VlcEngine::stateChanged, [&] {
+            if (engine->state() == VlcEngine::State::Ended)
+                QTimer::singleShot(0, [&] { engine->open(hd, o); });
         });
         minuteOfPlayback("libVLC");
     }
     {
         QVideoSink sink;
-        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
-        engine.setVideoSink(&sink);
-        QObject::connect(&engine, &PlatformEngine::playedToEnd, [&] {
-            engine.seek(0, false);
-            engine.play();
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+        engine->setVideoSink(&sink);
+        QObject::connect(engine.get(), &PlatformEngine::playedToEnd, [&] {
+            engine->seek(0, false);
+            engine->play();
         });
-        engine.open({hd, kAgent, 8, false});
+        engine->open({hd, kAgent, 8, false});
         minuteOfPlayback("GStreamer");
     }
     {
         QVideoSink sink;
         auto once = [&] {
-            LibVlcEngine engine(vlcTestArgs());
-            engine.setVideoSink(&sink);
-            engine.open(vod, vlcOptions(false));
-            waitFor([&] { return engine.state() == VlcEngine::State::Playing; }, 10000);
+            const auto engine = engines().vlc(vlcTestArgs());
+            engine->setVideoSink(&sink);
+            engine->open(vod, vlcOptions(false));
+            waitFor([&] { return engine->state() == VlcEngine::State::Playing; }, 10000);
             spin(300);
         };
         once();

@@ -24,8 +24,7 @@
 #include "prefs.h"
 #include "scheduler.h"
 #include "volumestore.h"
-#include "gstplatformengine.h"
-#include "libvlcengine.h"
+#include "enginemodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <cstdio>
 #include <malloc.h>
@@ -45,6 +45,15 @@ using BenchLoop::waitFor;
 using ProcStat::openFiles;
 using ProcStat::rssMb;
 int threads() { return ProcStat::threadCount(); }
+
+// The engines' library of this build, as the program opens it.
+EngineModule &engines()
+{
+    EngineModule *module = EngineModule::instance();
+    if (!module)
+        qFatal("the engines' library could not be opened: %s", qPrintable(EngineModule::loadError()));
+    return *module;
+}
 
 // The operator and the playback services over the real engines, silent.
 struct Rig
@@ -69,10 +78,11 @@ struct Rig
             },
             Qt::BlockingQueuedConnection);
         library.attach(QStringLiteral("s1_bench"));
+        // The library is opened when the first player makes its engines, as the app's is.
         EngineFactory f;
-        f.platform = [] { return std::make_unique<GstPlatformEngine>(nullptr, [](const qint16 *, int, int, int) {}); };
+        f.platform = [] { return engines().platform([](const qint16 *, int, int, int) {}); };
         f.vlc = [](const QStringList &args) {
-            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")});
+            return engines().vlc(args + QStringList{QStringLiteral("--aout=adummy")});
         };
         f.whenReady = EngineFactory::system().whenReady;
         services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{

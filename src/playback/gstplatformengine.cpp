@@ -368,9 +368,9 @@ void GstPlatformEngine::setVolume(float volume, bool muted)
     g_object_set(m_playbin, "volume", v, "mute", gboolean(muted), nullptr);
 }
 
-void GstPlatformEngine::setVideoSink(QVideoSink *sink)
+void GstPlatformEngine::setVideoSink(QObject *sink)
 {
-    m_frames.setSink(sink);
+    m_frames.setSink(qobject_cast<QVideoSink *>(sink));
 }
 
 void GstPlatformEngine::setTimeControl(TimeControl control)

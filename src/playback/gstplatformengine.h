@@ -41,7 +41,7 @@ public:
     bool hasItem() const override { return m_hasItem; }
     double itemDuration() const override;
     void setVolume(float volume, bool muted) override;
-    void setVideoSink(QVideoSink *sink) override;
+    void setVideoSink(QObject *sink) override;
 
     std::optional<QList<MediaOption>> audibleOptions() const override;
     int selectedAudible() const override { return -1; }

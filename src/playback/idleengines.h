@@ -3,6 +3,8 @@
 #include "platformengine.h"
 #include "vlcengine.h"
 
+#include <QTimer>
+
 // Engines that play nothing and report nothing: what a controller holds
 // while the real engines cannot be made yet (their one-time set-up still
 // runs), so that every command of the player screen is safe meanwhile.
@@ -20,7 +22,7 @@ public:
     bool hasItem() const override { return false; }
     double itemDuration() const override { return NAN; }
     void setVolume(float, bool) override {}
-    void setVideoSink(QVideoSink *) override {}
+    void setVideoSink(QObject *) override {}
     std::optional<QList<MediaOption>> audibleOptions() const override { return std::nullopt; }
     int selectedAudible() const override { return -1; }
     void selectAudible(int) override {}
@@ -59,5 +61,51 @@ public:
     void setAspectRatio(const std::optional<QString> &) override {}
     void setCropGeometry(const std::optional<QString> &) override {}
     bool setTextStyle(int, int) override { return true; }
-    void setVideoSink(QVideoSink *) override {}
+    void setVideoSink(QObject *) override {}
+};
+
+// What a controller gets when the engines' library cannot be opened: every
+// load fails, once, as a load of an item that cannot be played does, so the
+// player shows its failure and the rest of the program goes on.
+class UnavailablePlatformEngine : public IdlePlatformEngine
+{
+public:
+    using IdlePlatformEngine::IdlePlatformEngine;
+    LoadToken open(const PlatformOpen &) override
+    {
+        const LoadToken token = ++m_nextToken;
+        m_token = token;
+        QTimer::singleShot(0, this, [this, token] {
+            if (m_token == token)
+                emit statusChanged(token, Status::Failed);
+        });
+        return token;
+    }
+    void clear() override { m_token = 0; }
+
+private:
+    LoadToken m_token = 0;
+    LoadToken m_nextToken = 0;
+};
+
+class UnavailableVlcEngine : public IdleVlcEngine
+{
+public:
+    using IdleVlcEngine::IdleVlcEngine;
+    LoadToken open(const QUrl &, const VlcMediaOptions &) override
+    {
+        const LoadToken token = ++m_nextToken;
+        m_token = token;
+        QTimer::singleShot(0, this, [this, token] {
+            if (m_token == token)
+                emit stateChanged(token);
+        });
+        return token;
+    }
+    void stop() override { m_token = 0; }
+    State state() const override { return State::Error; }
+
+private:
+    LoadToken m_token = 0;
+    LoadToken m_nextToken = 0;
 };

@@ -388,9 +388,9 @@ bool LibVlcEngine::setTextStyle(int, int)
     return false;
 }
 
-void LibVlcEngine::setVideoSink(QVideoSink *sink)
+void LibVlcEngine::setVideoSink(QObject *sink)
 {
-    m_frames.setSink(sink);
+    m_frames.setSink(qobject_cast<QVideoSink *>(sink));
 }
 
 void LibVlcEngine::onEvent(int type, LoadToken token)

@@ -29,9 +29,7 @@ class LibVlcEngine : public VlcEngine
 {
     Q_OBJECT
 public:
-    // What the video callbacks ask libVLC for: I420 for 4:2:0 sources and
-    // RV32 (BGRX) for the rest, or one of them always.
-    enum class Chroma { Auto, RV32, I420 };
+    using Chroma = VlcChroma;
 
     // `args`: the player options (subtitle look); the engine adds what a
     // headless, windowless player needs. `audioTap`: where the sound goes
@@ -78,7 +76,7 @@ public:
     void setAspectRatio(const std::optional<QString> &ratio) override;
     void setCropGeometry(const std::optional<QString> &geometry) override;
     bool setTextStyle(int relFontSize, int rgb) override;
-    void setVideoSink(QVideoSink *sink) override;
+    void setVideoSink(QObject *sink) override;
 
     // Frames handed to the video sink so far (benchmarks).
     quint64 framesDelivered() const { return m_frames.delivered(); }

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <optional>
 
-class QVideoSink;
-
 // What the controller asks of the desktop's own media player when it opens an item.
 struct PlatformOpen
 {
@@ -89,7 +87,8 @@ public:
     // The current item's length in seconds; NaN when unknown or there is no item.
     virtual double itemDuration() const = 0;
     virtual void setVolume(float volume, bool muted) = 0;
-    virtual void setVideoSink(QVideoSink *sink) = 0;
+    // The surface's QVideoSink; null or any other object: no pictures.
+    virtual void setVideoSink(QObject *sink) = 0;
 
     // Tracks of the current item, as the engine knows them once the item is ready.
     // A group that is missing (or cannot be loaded) is nothing.

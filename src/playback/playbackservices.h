@@ -10,6 +10,7 @@
 #include <memory>
 
 class Clock;
+class EngineModule;
 class Library;
 class PanelAPI;
 class Prefs;
@@ -27,9 +28,15 @@ struct EngineFactory
     // main thread once it has finished (unless `context` is gone by then).
     std::function<bool(QObject *context, std::function<void()> ready)> whenReady;
 
-    // The GStreamer and libVLC engines.
+    // The GStreamer and libVLC engines, from the engines' library
+    // (EngineModule::instance()).
     static EngineFactory system();
-    // Starts their one-time set-up in the background (once per process).
+    // The engines of what `module` returns when a player makes them; where it
+    // returns null, engines whose every load fails.
+    static EngineFactory fromModule(std::function<EngineModule *()> module,
+                                    std::function<bool(QObject *, std::function<void()>)> whenReady = {});
+    // Starts their one-time set-up in the background (once per process): the
+    // library is opened there, off the window's thread.
     static void prepareSystem();
 };
 

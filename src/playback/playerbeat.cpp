@@ -7,7 +7,6 @@
 #include "volumestore.h"
 
 #include <QPointer>
-#include <QVideoSink>
 #include <algorithm>
 #include <cmath>
 
@@ -291,7 +290,7 @@ void PlayerController::enginesReady()
     load();
 }
 
-void PlayerController::setVideoSink(QVideoSink *sink)
+void PlayerController::setVideoSink(QObject *sink)
 {
     m_videoSink = sink;
     m_platform->setVideoSink(sink);

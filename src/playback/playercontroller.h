@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
-#include <QVideoSink>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -130,8 +129,9 @@ public:
     Q_INVOKABLE void selectSub(int index, bool nudge = true);
     // The video area's size; a new size re-applies libVLC's aspect.
     Q_INVOKABLE void setViewSize(double width, double height);
-    // Where both engines draw their video.
-    Q_INVOKABLE void setVideoSink(QVideoSink *sink);
+    // Where both engines draw their video: the surface's QVideoSink (taken as
+    // a QObject: the player's screen brings Qt Multimedia, not the program's start).
+    Q_INVOKABLE void setVideoSink(QObject *sink);
     // A new libVLC player for the stored subtitle look, resuming where it was.
     Q_INVOKABLE void rebuildVLC();
     void applyVolume();
@@ -242,7 +242,7 @@ private:
     bool m_enginesPending = false;  // idle engines stand in until the set-up is done
     LoadToken m_platformToken = 0;  // the platform load whose events count; 0: none
     LoadToken m_vlcToken = 0;       // the libVLC load whose events count; 0: none
-    QPointer<QVideoSink> m_videoSink;
+    QPointer<QObject> m_videoSink;
 
     State m_state = State::Loading;
     int m_stateAttempt = 0;

@@ -1,5 +1,5 @@
-#include "gstplatformengine.h"
-#include "libvlcengine.h"
+#include "enginemodule.h"
+#include "idleengines.h"
 #include "playbackservices.h"
 
 #include <QCoreApplication>
@@ -8,12 +8,6 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <vector>
-
-#pragma push_macro("signals")
-#undef signals
-#include <gst/gst.h>
-#pragma pop_macro("signals")
-#include <vlc/vlc.h>
 
 namespace {
 
@@ -56,19 +50,34 @@ bool whenSetUp(QObject *context, std::function<void()> ready)
 
 } // namespace
 
-// GStreamer for the desktop's own player, libVLC for the other engine.
 EngineFactory EngineFactory::system()
 {
+    return fromModule(&EngineModule::instance, whenSetUp);
+}
+
+EngineFactory EngineFactory::fromModule(std::function<EngineModule *()> module,
+                                        std::function<bool(QObject *, std::function<void()>)> whenReady)
+{
     EngineFactory f;
-    f.platform = [] { return std::make_unique<GstPlatformEngine>(); };
-    f.vlc = [](const QStringList &args) { return std::make_unique<LibVlcEngine>(args); };
-    f.whenReady = whenSetUp;
+    f.platform = [module]() -> std::unique_ptr<PlatformEngine> {
+        if (EngineModule *m = module())
+            return m->platform();
+        return std::make_unique<UnavailablePlatformEngine>();
+    };
+    f.vlc = [module](const QStringList &args) -> std::unique_ptr<VlcEngine> {
+        if (EngineModule *m = module())
+            return m->vlc(args);
+        return std::make_unique<UnavailableVlcEngine>();
+    };
+    f.whenReady = std::move(whenReady);
     return f;
 }
 
-// GStreamer's first start in a new profile scans every plugin (seconds); libVLC
-// reads its plugin cache. Both happen here, once, on a worker thread: a player
-// asked for meanwhile shows at once and makes its engines when this is done.
+// Opening the engines' library maps GStreamer, libVLC and what they load;
+// GStreamer's first start in a new profile scans every plugin (seconds);
+// libVLC reads its plugin cache. All of it happens here, once, on a worker
+// thread: a player asked for meanwhile shows at once and makes its engines
+// when this is done.
 void EngineFactory::prepareSystem()
 {
     {
@@ -80,12 +89,8 @@ void EngineFactory::prepareSystem()
         setUp().running = true;
     }
     QThreadPool::globalInstance()->start([] {
-        if (!gst_is_initialized())
-            gst_init(nullptr, nullptr);
-        if (GstElement *playbin = gst_element_factory_make("playbin", nullptr))
-            gst_object_unref(playbin);
-        if (libvlc_instance_t *vlc = LibVlcEngine::newInstance({}))
-            libvlc_release(vlc);
+        if (EngineModule *module = EngineModule::instance())
+            module->prepare();
         {
             QMutexLocker lock(&setUp().lock);
             setUp().running = false;

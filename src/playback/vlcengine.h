@@ -9,8 +9,6 @@
 #include <QUrl>
 #include <optional>
 
-class QVideoSink;
-
 // The per-media options of a libVLC load.
 struct VlcMediaOptions
 {
@@ -21,6 +19,10 @@ struct VlcMediaOptions
     std::optional<int> audioTrack;      // an audio list position
     bool operator==(const VlcMediaOptions &) const = default;
 };
+
+// What a libVLC player's video callbacks ask libVLC for: I420 for 4:2:0
+// sources and RV32 (BGRX) for the rest, or one of them always.
+enum class VlcChroma { Auto, RV32, I420 };
 
 struct VlcTrack
 {
@@ -75,7 +77,8 @@ public:
     // The subtitle renderer's relative font size and colour on the running
     // player; false when this build cannot change them without a new player.
     virtual bool setTextStyle(int relFontSize, int rgb) = 0;
-    virtual void setVideoSink(QVideoSink *sink) = 0;
+    // The surface's QVideoSink; null or any other object: no pictures.
+    virtual void setVideoSink(QObject *sink) = 0;
 
 signals:
     void stateChanged(LoadToken token);

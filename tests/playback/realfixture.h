@@ -1,9 +1,8 @@
 #pragma once
 
 #include "audiotap.h"
-#include "gstplatformengine.h"
+#include "enginemodule.h"
 #include "iptvserver.h"
-#include "libvlcengine.h"
 #include "library.h"
 #include "playbackservices.h"
 #include "prefs.h"
@@ -53,6 +52,16 @@ private:
     QByteArray m_printed;
 };
 
+// The engines' library of this build, as the program opens it; the test
+// stops at once when it cannot be opened.
+inline EngineModule &engines()
+{
+    EngineModule *module = EngineModule::instance();
+    if (!module)
+        qFatal("the engines' library could not be opened: %s", qPrintable(EngineModule::loadError()));
+    return *module;
+}
+
 // The loopback operator's server with the test account, and the playback
 // services over the real engines (libVLC without a sound card; the sound of
 // both goes to `tap` when one is given).
@@ -72,9 +81,9 @@ struct RealFixture
         listening = server.listen();
         library.attach(QStringLiteral("s1_fixture"));
         EngineFactory f;
-        f.platform = [tap] { return std::make_unique<GstPlatformEngine>(nullptr, tap ? tap : silent()); };
+        f.platform = [tap] { return engines().platform(tap ? tap : silent()); };
         f.vlc = [tap](const QStringList &args) {
-            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")}, nullptr, tap);
+            return engines().vlc(args + QStringList{QStringLiteral("--aout=adummy")}, tap);
         };
         services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
             &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, f, Agent,

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace {
@@ -79,15 +80,15 @@ private slots:
         QVideoSink sink;
         QVideoFrame last;
         connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { last = f; });
-        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
-        engine.setVideoSink(&sink);
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+        engine->setVideoSink(&sink);
         QList<PlatformEngine::Status> statuses;
-        connect(&engine, &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
-        engine.open({url(path), kAgent, live ? 4.0 : 8.0, live});
+        connect(engine.get(), &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
+        engine->open({url(path), kAgent, live ? 4.0 : 8.0, live});
         QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(PlatformEngine::Status::ReadyToPlay), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(last.isValid(), 5000);
         QCOMPARE(last.size(), QSize(640, 360));
-        QTRY_COMPARE_WITH_TIMEOUT(engine.timeControl(), PlatformEngine::TimeControl::Playing, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->timeControl(), PlatformEngine::TimeControl::Playing, 5000);
         QTest::qWait(live ? 5000 : 500); // past a refresh of the live window
         checkAgents();
     }
@@ -95,38 +96,38 @@ private slots:
     void gstAudioTracksByPitch()
     {
         PitchMeter meter;
-        GstPlatformEngine engine(nullptr, [&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
+        const auto engine = engines().platform([&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
         bool ready = false;
-        connect(&engine, &PlatformEngine::statusChanged, this,
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
                 [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
-        engine.open({url("/live/%1/%2/1.m3u8"), kAgent, 4.0, true});
+        engine->open({url("/live/%1/%2/1.m3u8"), kAgent, 4.0, true});
         QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
-        const QList<RawAudioTrack> tracks = engine.audioTracks();
+        const QList<RawAudioTrack> tracks = engine->audioTracks();
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks[0].languageCode, QStringLiteral("es"));
         QCOMPARE(tracks[1].languageCode, QStringLiteral("en"));
         QVERIFY(tracks[0].enabled && !tracks[1].enabled);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 440) < 20, 5000);
-        engine.setAudioTrackEnabled(1, true);
+        engine->setAudioTrackEnabled(1, true);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
-        QVERIFY(engine.audioTracks()[1].enabled);
+        QVERIFY(engine->audioTracks()[1].enabled);
     }
 
     void gstCuesArePlainText()
     {
-        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
         QStringList cues;
         bool ready = false;
-        connect(&engine, &PlatformEngine::statusChanged, this,
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
                 [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
-        connect(&engine, &PlatformEngine::legibleOutput, this, [&](LoadToken, const QStringList &s) { cues << s; });
-        engine.open({url("/movie/%1/%2/1000001.mp4"), kAgent, 8.0, false});
+        connect(engine.get(), &PlatformEngine::legibleOutput, this, [&](LoadToken, const QStringList &s) { cues << s; });
+        engine->open({url("/movie/%1/%2/1000001.mp4"), kAgent, 8.0, false});
         QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
-        const auto options = engine.legibleOptions();
+        const auto options = engine->legibleOptions();
         QVERIFY(options && options->size() == 1);
         QCOMPARE(options->first().languageTag, QStringLiteral("en"));
-        engine.selectLegible(0);
-        QCOMPARE(engine.selectedLegible(), 0);
+        engine->selectLegible(0);
+        QCOMPARE(engine->selectedLegible(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!cues.isEmpty(), 5000);
         // The file's cue reads "<i>Line n</i> &amp; <b>more</b>".
         QVERIFY2(cues.first().startsWith(QLatin1String("Line ")), qPrintable(cues.first()));
@@ -136,31 +137,31 @@ private slots:
 
     void gstResumesAndEnds()
     {
-        GstPlatformEngine engine(nullptr, [](const qint16 *, int, int, int) {});
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
         bool ready = false, ended = false;
-        connect(&engine, &PlatformEngine::statusChanged, this,
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
                 [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
-        connect(&engine, &PlatformEngine::playedToEnd, this, [&] { ended = true; });
-        engine.open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false});
+        connect(engine.get(), &PlatformEngine::playedToEnd, this, [&] { ended = true; });
+        engine->open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false});
         QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
-        QVERIFY(qAbs(engine.itemDuration() - 65) < 1);
+        QVERIFY(qAbs(engine->itemDuration() - 65) < 1);
         QElapsedTimer since;
         since.start();
-        engine.seek(12.5, false);
+        engine->seek(12.5, false);
         // It plays on from there: past the point, by no more than the time since the seek.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > 12.8, 10000);
-        const double at = engine.currentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->currentTime() > 12.8, 10000);
+        const double at = engine->currentTime();
         QVERIFY2(at < 12.5 + since.elapsed() / 1000.0 + 1, QByteArray::number(at));
-        engine.seek(63, true);
+        engine->seek(63, true);
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     }
 
     void gstFailsBeforeReady()
     {
-        GstPlatformEngine engine;
+        const auto engine = engines().platform();
         QList<PlatformEngine::Status> statuses;
-        connect(&engine, &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
-        engine.open({QUrl(m_fx->server.baseUrl() + "/movie/fixture/nope/1000001.mp4"), kAgent, 8.0, false});
+        connect(engine.get(), &PlatformEngine::statusChanged, this, [&](LoadToken, PlatformEngine::Status s) { statuses << s; });
+        engine->open({QUrl(m_fx->server.baseUrl() + "/movie/fixture/nope/1000001.mp4"), kAgent, 8.0, false});
         QTRY_COMPARE_WITH_TIMEOUT(statuses, QList<PlatformEngine::Status>{PlatformEngine::Status::Failed}, 10000);
     }
 
@@ -178,13 +179,13 @@ private slots:
             last = f;
             ++frames;
         });
-        LibVlcEngine engine({QStringLiteral("--aout=adummy")});
-        engine.setVideoSink(&sink);
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        engine->setVideoSink(&sink);
         VlcMediaOptions o;
         o.networkCachingMs = live ? 1500 : 3000;
         o.userAgent = kAgent;
-        engine.open(url(path), o);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
+        engine->open(url(path), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(frames > 10, 5000);
         // libVLC pads the picture to 640x368: only the visible part arrives,
         // so the last row is picture, not a black band.
@@ -196,41 +197,41 @@ private slots:
     void vlcAudioTracksByPitch()
     {
         PitchMeter meter;
-        LibVlcEngine engine({}, nullptr, [&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
+        const auto engine = engines().vlc({}, [&](const qint16 *s, int n, int c, int r) { meter.feed(s, n, c, r); });
         bool added = false;
-        connect(&engine, &VlcEngine::trackAdded, this, [&] { added = true; });
+        connect(engine.get(), &VlcEngine::trackAdded, this, [&] { added = true; });
         VlcMediaOptions o;
         o.userAgent = kAgent;
-        engine.open(url("/movie/%1/%2/1000001.mp4"), o);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
+        engine->open(url("/movie/%1/%2/1000001.mp4"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(added, 5000); // its event may still be on its way
         QList<VlcTrack> tracks;
-        for (const VlcTrack &t : engine.audioTracks())
+        for (const VlcTrack &t : engine->audioTracks())
             if (t.id >= 0)
                 tracks << t;
         QCOMPARE(tracks.size(), 2);
         QVERIFY2(tracks[0].name.contains(QLatin1String("Spanish")), qPrintable(tracks[0].name));
         QVERIFY2(tracks[1].name.contains(QLatin1String("English")), qPrintable(tracks[1].name));
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 440) < 20, 5000);
-        engine.setAudioTrack(tracks[1].id);
+        engine->setAudioTrack(tracks[1].id);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
-        QCOMPARE(engine.audioTrack(), tracks[1].id);
+        QCOMPARE(engine->audioTrack(), tracks[1].id);
     }
 
     void vlcResumesAndEnds()
     {
-        LibVlcEngine engine({QStringLiteral("--aout=adummy")});
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
         VlcMediaOptions o;
         o.userAgent = kAgent;
         o.startTime = 12.5;
-        engine.open(url("/series/%1/%2/5000077.mp4"), o);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() > 0, 5000);
-        QVERIFY2(qAbs(engine.timeMs() - 12500) < 1000, QByteArray::number(engine.timeMs()));
-        QTRY_VERIFY_WITH_TIMEOUT(engine.lengthMs() > 0, 5000);
-        QVERIFY(qAbs(engine.lengthMs() - 65000) < 1000);
-        engine.setTimeMs(63000);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcEngine::State::Ended, 10000);
+        engine->open(url("/series/%1/%2/5000077.mp4"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 0, 5000);
+        QVERIFY2(qAbs(engine->timeMs() - 12500) < 1000, QByteArray::number(engine->timeMs()));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->lengthMs() > 0, 5000);
+        QVERIFY(qAbs(engine->lengthMs() - 65000) < 1000);
+        engine->setTimeMs(63000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
     }
 };
 

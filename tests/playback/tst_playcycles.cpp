@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace {

@@ -1,10 +1,9 @@
 // The heartbeat over the real desktop player: the network figures the
 // operator's panel records are measured from the stream that plays.
 #include "clock.h"
-#include "gstplatformengine.h"
+#include "enginemodule.h"
 #include "keychain.h"
 #include "library.h"
-#include "libvlcengine.h"
 #include "localvault.h"
 #include "memorysecretstore.h"
 #include "panelapi.h"
@@ -79,10 +78,12 @@ private slots:
         library->attach(QStringLiteral("s1_demo"));
         volume = std::make_unique<VolumeStore>(prefs.get(), [] { return QString(); });
         scheduler = std::make_unique<ManualScheduler>(&clock);
+        EngineModule *engines = EngineModule::instance();
+        QVERIFY2(engines, qPrintable(EngineModule::loadError()));
         EngineFactory f;
-        f.platform = [] { return std::make_unique<GstPlatformEngine>(nullptr, [](const qint16 *, int, int, int) {}); };
-        f.vlc = [](const QStringList &args) {
-            return std::make_unique<LibVlcEngine>(args + QStringList{QStringLiteral("--aout=adummy")});
+        f.platform = [engines] { return engines->platform([](const qint16 *, int, int, int) {}); };
+        f.vlc = [engines](const QStringList &args) {
+            return engines->vlc(args + QStringList{QStringLiteral("--aout=adummy")});
         };
         services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
             prefs.get(), library.get(), panel.get(), &clock, scheduler.get(), volume.get(), f, "Lumora/9.8.7",

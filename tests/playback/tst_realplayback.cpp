@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 class TestRealPlayback : public QObject

@@ -1,11 +1,11 @@
 // Closing a libVLC player while its server holds an answer: the window's
 // thread goes on at once, and the player is still given back once the
 // server lets go.
-#include "libvlcengine.h"
 #include "realfixture.h"
 
 #include <QTest>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <atomic>
 
@@ -103,7 +103,7 @@ private slots:
         QVideoSink sink;
         int frames = 0;
         connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frames += f.isValid(); });
-        auto engine = std::make_unique<LibVlcEngine>(QStringList{QStringLiteral("--aout=adummy")});
+        auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
         engine->setVideoSink(&sink);
         VlcMediaOptions o;
         o.userAgent = RealFixture::Agent;
@@ -126,11 +126,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(frames, shown);
         if (playing) // its stop waits for the segment
-            QVERIFY(!LibVlcEngine::waitForReleases(0));
+            QVERIFY(!engines().waitForVlcReleases(0));
 
         // Once the server answers, the player is stopped and given back.
         release();
-        QVERIFY(LibVlcEngine::waitForReleases(30000));
+        QVERIFY(engines().waitForVlcReleases(30000));
         QVERIFY(!m_valveOpened->load());
     }
 
@@ -143,14 +143,14 @@ private slots:
             for (const QString &p : segments)
                 s.http().setFault(p, HttpFault{.held = true});
         });
-        auto engine = std::make_unique<LibVlcEngine>(QStringList{QStringLiteral("--aout=adummy")});
+        auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
         VlcMediaOptions o;
         o.userAgent = RealFixture::Agent;
         engine->open(m_op->url(QStringLiteral("/movie/%1/%2/1000001.m3u8")), o);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(asked(segments), 20000);
         engine.reset();
-        QVERIFY(!LibVlcEngine::waitForReleases(0));
+        QVERIFY(!engines().waitForVlcReleases(0));
         m_holding = m_op.release();
     }
 

@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "appstart.h"
+#include "enginemodule.h"
 
 #include <QOpenGLContext>
 #include <QQuickItem>
@@ -31,6 +32,13 @@ QQuickItem *findNamed(QQuickItem *from, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// Whether a library whose file name contains `name` is in the process.
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 // Whether every pixel of `img` is `colour`.
@@ -83,8 +91,13 @@ private slots:
         });
         QImage firstPicture;
         bool servicesAtFirstFrame = true;
+        QStringList playbackAtFirstFrame;
         connect(&start, &AppStart::firstFrame, this, [&] {
             servicesAtFirstFrame = start.root() || optionsAsked > 0;
+            // The playback engines and their libraries come with their set-up, after the start.
+            for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so"})
+                if (mapped(lib))
+                    playbackAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
         });
         // The picture the moment the content is in, before anything of it animates.
@@ -97,6 +110,7 @@ private slots:
         QQuickWindow *window = start.window();
         QVERIFY(window);
         QVERIFY(!servicesAtFirstFrame);
+        QVERIFY2(playbackAtFirstFrame.isEmpty(), qPrintable(playbackAtFirstFrame.join(u' ')));
         QCOMPARE(optionsAsked, 1);
         // The intro's first picture is the window's colour (the intro fades
         // in from nothing), and filling the window changes no pixel.
@@ -124,6 +138,13 @@ private slots:
         // The intro's end still leads on: no account saved, so the login form.
         QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
         QVERIFY(start.root()->remote().loaded()); // the configuration came during the intro
+        // The engines' set-up, started with the intro, has opened their library.
+        bool enginesReady = false;
+        if (EngineFactory::system().whenReady(this, [&] { enginesReady = true; }))
+            enginesReady = true;
+        QTRY_VERIFY_WITH_TIMEOUT(enginesReady, 60000);
+        QVERIFY(EngineModule::instance());
+        QVERIFY(mapped("liblumora_engines.so") && mapped("libgstreamer-1.0.so") && mapped("libvlc.so"));
 
         // The web view's pictures reach the window: its GL context shares with
         // the one the web engine takes (made before the window showed).

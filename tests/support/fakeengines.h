@@ -25,7 +25,7 @@ public:
     bool hasItem() const override { return item; }
     double itemDuration() const override { return item ? duration : NAN; }
     void setVolume(float v, bool m) override;
-    void setVideoSink(QVideoSink *sink) override { videoSink = sink; }
+    void setVideoSink(QObject *sink) override { videoSink = sink; }
 
     std::optional<QList<MediaOption>> audibleOptions() const override { return audible; }
     int selectedAudible() const override { return audibleSelected; }
@@ -60,7 +60,7 @@ public:
     float volume = -1;
     bool muted = false;
     QList<double> seeks;
-    QVideoSink *videoSink = nullptr;
+    QObject *videoSink = nullptr;
     std::optional<QList<MediaOption>> audible;
     int audibleSelected = -1;
     std::optional<QList<MediaOption>> legible;
@@ -100,7 +100,7 @@ public:
     void setAspectRatio(const std::optional<QString> &ratio) override;
     void setCropGeometry(const std::optional<QString> &geometry) override;
     bool setTextStyle(int relFontSize, int rgb) override;
-    void setVideoSink(QVideoSink *sink) override { videoSink = sink; }
+    void setVideoSink(QObject *sink) override { videoSink = sink; }
 
     // Sets the state the handler will read, then reports it for the latest load (or `token`).
     void sendState(State s, LoadToken token = 0);
@@ -127,7 +127,7 @@ public:
     bool runtimeStyle = true;
     int fontSize = 0;
     int colour = 0;
-    QVideoSink *videoSink = nullptr;
+    QObject *videoSink = nullptr;
 };
 
 // Engine factory for a controller under test: remembers the engines it made.
