@@ -91,13 +91,15 @@ private slots:
         });
         QImage firstPicture;
         bool servicesAtFirstFrame = true;
-        QStringList playbackAtFirstFrame;
+        QStringList lateAtFirstFrame;
         connect(&start, &AppStart::firstFrame, this, [&] {
             servicesAtFirstFrame = start.root() || optionsAsked > 0;
-            // The playback engines and their libraries come with their set-up, after the start.
-            for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so"})
+            // The playback engines and their libraries come with their set-up, after the start;
+            // the controls' style with the window's content.
+            for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so",
+                                    "libqtquickcontrols2plugin.so"})
                 if (mapped(lib))
-                    playbackAtFirstFrame << QString::fromLatin1(lib);
+                    lateAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
         });
         // The picture the moment the content is in, before anything of it animates.
@@ -110,7 +112,7 @@ private slots:
         QQuickWindow *window = start.window();
         QVERIFY(window);
         QVERIFY(!servicesAtFirstFrame);
-        QVERIFY2(playbackAtFirstFrame.isEmpty(), qPrintable(playbackAtFirstFrame.join(u' ')));
+        QVERIFY2(lateAtFirstFrame.isEmpty(), qPrintable(lateAtFirstFrame.join(u' ')));
         QCOMPARE(optionsAsked, 1);
         // The intro's first picture is the window's colour (the intro fades
         // in from nothing), and filling the window changes no pixel.

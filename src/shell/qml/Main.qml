@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls
+// The window's type without a style: the controls' style (and its types) is
+// loaded with the window's content, after the first frame.
+import QtQuick.Templates as T
 import Lumora
 import Lumora.Shell
 
 // The one window: 1280x800 by default, never smaller than 960x620, dark,
 // no title text, the accent colour as the controls' tint.
-ApplicationWindow {
+T.ApplicationWindow {
     id: window
     width: 1280
     height: 800
