@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThread>
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -30,19 +31,25 @@ void deleteSharedContext()
 
 // The GL context every window's context and the web view's share, as the
 // application object makes it when asked to (Qt::AA_ShareOpenGLContexts), but
-// made here, while the QML loader's thread reads the window's file. It must
-// be there before the first window shows: a window's context joins the
-// sharing only when it is made. Deleted as the application object's would
-// be: after the web engine's own end, before the window system goes.
-void makeSharedContext()
+// made on a thread of its own while this thread reads the window's file: the
+// first context of the process loads the GL driver, the longest step of the
+// start, and the QML loader needs this thread now and then. It must be there
+// before the window shows: a window's context joins the sharing only when it
+// is made. Deleted as the application object's would be: after the web
+// engine's own end, before the window system goes.
+QOpenGLContext *makeContextOn(QThread *owner)
 {
-    if (qt_gl_global_share_context())
-        return;
     auto *context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
     // Kept even when it fails (no OpenGL here), as the application object's
     // is: the web engine then makes no late one of its own.
     context->create();
+    context->moveToThread(owner);
+    return context;
+}
+
+void shareContext(QOpenGLContext *context)
+{
     ownSharedContext = context;
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(deleteSharedContext);
@@ -67,6 +74,7 @@ AppStart::AppStart(std::function<AppRootOptions()> options, QObject *parent)
 
 AppStart::~AppStart()
 {
+    takeSharedContext();
     disconnect(m_firstFrame);
     delete m_window;
     m_engine.reset();
@@ -75,13 +83,14 @@ AppStart::~AppStart()
 
 bool AppStart::start()
 {
+    if (!qt_gl_global_share_context() && !m_sharedContext.valid())
+        m_sharedContext = std::async(std::launch::async, makeContextOn, QThread::currentThread());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The program writes no log: QML's warnings would name picture addresses.
     m_engine->setOutputWarningsToStandardError(false);
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_component = new QQmlComponent(m_engine.get(), QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")),
                                     QQmlComponent::Asynchronous, m_engine.get());
-    makeSharedContext();
     if (!m_component->isLoading())
         return createWindow();
     connect(m_component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
@@ -91,8 +100,15 @@ bool AppStart::start()
     return true;
 }
 
+void AppStart::takeSharedContext()
+{
+    if (m_sharedContext.valid())
+        shareContext(m_sharedContext.get());
+}
+
 bool AppStart::createWindow()
 {
+    takeSharedContext();
     if (!m_component->isReady())
         return false;
     // The window without its content: the content needs the services.

@@ -6,15 +6,17 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QQmlApplicationEngine;
 class QQmlComponent;
+class QOpenGLContext;
 
 
 // The program's start, from the application object to the running intro:
 //   1. the window's file is read and compiled on the QML loader's thread
-//      while this thread makes the GL context the web view shares its
+//      while a thread of its own makes the GL context the web view shares its
 //      pictures through (it loads the GL driver, the longest step);
 //   2. the window is shown with the intro's first picture: its colour alone,
 //      since the intro fades in from nothing;
@@ -56,6 +58,8 @@ signals:
 private:
     bool createWindow();
     void fill();
+    // Waits for the shared GL context and hands it to the process.
+    void takeSharedContext();
 
     std::function<AppRootOptions()> m_options;
     // Declared before the engine: the engine and the window go first.
@@ -64,4 +68,5 @@ private:
     QQmlComponent *m_component = nullptr; // owned by the engine
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_firstFrame;
+    std::future<QOpenGLContext *> m_sharedContext;
 };
