@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "playbackservices.h"
 #include "speedtestmodel.h"
+#include "textureatlas.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -67,6 +68,7 @@ void AppStart::prepareProcess()
 AppStart::AppStart(std::function<AppRootOptions()> options, QObject *parent)
     : QObject(parent), m_options(std::move(options))
 {
+    limitTextureAtlas();
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -82,6 +82,44 @@ class TestAppStart : public QObject
 private slots:
     void initTestCase() { QVERIFY(m_op.start()); }
 
+    // The scene graph's texture atlas is sized before the window shows: by
+    // default from the window (2048x1024 for this one, 8 MB for a logo and a
+    // few pictures), here 1024x1024, unless the user sized it.
+    void theTextureAtlasIsSizedUnlessTheUserDid_data()
+    {
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<QByteArray>("height");
+        QTest::addColumn<QByteArray>("wantWidth");
+        QTest::addColumn<QByteArray>("wantHeight");
+        QTest::newRow("unset") << QByteArray() << QByteArray() << QByteArray("1024") << QByteArray("1024");
+        QTest::newRow("both set") << QByteArray("4096") << QByteArray("2048") << QByteArray("4096") << QByteArray("2048");
+        QTest::newRow("width set") << QByteArray("512") << QByteArray() << QByteArray("512") << QByteArray();
+        QTest::newRow("height set") << QByteArray() << QByteArray("512") << QByteArray() << QByteArray("512");
+    }
+    void theTextureAtlasIsSizedUnlessTheUserDid()
+    {
+        QFETCH(QByteArray, width);
+        QFETCH(QByteArray, height);
+        QFETCH(QByteArray, wantWidth);
+        QFETCH(QByteArray, wantHeight);
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("QSG_ATLAS_WIDTH", width);
+        set("QSG_ATLAS_HEIGHT", height);
+        {
+            AppStart start([this] { return options(); });
+            QCOMPARE(qgetenv("QSG_ATLAS_WIDTH"), wantWidth);
+            QCOMPARE(qgetenv("QSG_ATLAS_HEIGHT"), wantHeight);
+        }
+        // The window below sizes its atlas as the program does.
+        qunsetenv("QSG_ATLAS_WIDTH");
+        qunsetenv("QSG_ATLAS_HEIGHT");
+    }
+
     void theWindowComesFirstThenTheIntroInIt()
     {
         int optionsAsked = 0;
