@@ -63,20 +63,27 @@ QString CompactText::toString() const
 {
     if (!m_d)
         return QString();
-    const std::string_view b = utf8();
-    // Mostly ASCII: one unit per byte, made in place.
-    QString out(qsizetype(b.size()), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (size_t i = 0; i < b.size(); ++i) {
-        const auto c = static_cast<unsigned char>(b[i]);
+    QString out;
+    appendUtf8(out, utf8());
+    return out;
+}
+
+void appendUtf8(QString &out, std::string_view utf8)
+{
+    if (utf8.empty())
+        return;
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(utf8.size()));
+    QChar *dst = out.data() + start;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
-            out.truncate(qsizetype(i));
-            out += QString::fromUtf8(b.data() + i, qsizetype(b.size() - i));
-            return out;
+            out.truncate(start + qsizetype(i));
+            out += QString::fromUtf8(utf8.data() + i, qsizetype(utf8.size() - i));
+            return;
         }
         *dst++ = QChar(c);
     }
-    return out;
 }
 
 size_t qHash(const CompactText &t, size_t seed) noexcept

@@ -57,4 +57,8 @@ private:
 
 size_t qHash(const CompactText &t, size_t seed = 0) noexcept;
 
+// Appends UTF-8 text to `out`: one unit per byte while it is ASCII (nearly
+// always, for catalog texts), made in place; the rest through Qt's decoder.
+void appendUtf8(QString &out, std::string_view utf8);
+
 Q_DECLARE_TYPEINFO(CompactText, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,6 @@
 #include "pictureaddress.h"
 
+#include "compacttext.h"
 #include "jsondoc.h"
 
 #include <QHashFunctions>
@@ -166,24 +167,13 @@ QString PictureAddress::toString() const
 {
     if (!m_d)
         return QString();
-    const std::string_view tail = rest();
-    if (!m_d->prefix)
-        return QString::fromUtf8(tail.data(), qsizetype(tail.size()));
-    const QString &head = prefixEntry(m_d->prefix).text;
-    // The rest is nearly always ASCII: one unit per byte, made in place.
-    QString out(head.size() + qsizetype(tail.size()), Qt::Uninitialized);
-    QChar *dst = out.data();
-    std::memcpy(dst, head.constData(), size_t(head.size()) * sizeof(QChar));
-    dst += head.size();
-    for (size_t i = 0; i < tail.size(); ++i) {
-        const auto c = static_cast<unsigned char>(tail[i]);
-        if (c >= 0x80) {
-            out.truncate(head.size() + qsizetype(i));
-            out += QString::fromUtf8(tail.data() + i, qsizetype(tail.size() - i));
-            return out;
-        }
-        *dst++ = QChar(c);
+    QString out;
+    if (m_d->prefix) {
+        const QString &head = prefixEntry(m_d->prefix).text;
+        out.reserve(head.size() + qsizetype(m_d->size));
+        out += head;
     }
+    appendUtf8(out, rest());
     return out;
 }
 
