@@ -172,7 +172,7 @@ void PlayerController::armSleep()
     m_sleepTask = m_scheduler->after(qint64(m_sleepMinutes) * 60'000, this, [this] {
         m_sleepTask = 0;
         m_platform->pause();
-        m_vlc->pause();
+        vlcPause();
         if (!m_sleepFired) {
             m_sleepFired = true;
             emit sleepFiredChanged();

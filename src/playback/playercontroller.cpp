@@ -362,6 +362,7 @@ void PlayerController::loadVLC()
         m_didSeek = true;
     }
     o.audioTrack = m_pendingAudio;
+    m_vlcPauseAsked = false;
     m_vlcToken = m_vlc->open(currentURL(), o);
     applyVolume();
 }
@@ -378,6 +379,18 @@ void PlayerController::stopVlc()
     // of the stopped load no longer count.
     m_vlc->stop();
     m_vlcToken = 0;
+}
+
+void PlayerController::vlcPlay()
+{
+    m_vlcPauseAsked = false;
+    m_vlc->play();
+}
+
+void PlayerController::vlcPause()
+{
+    m_vlcPauseAsked = true;
+    m_vlc->pause();
 }
 
 void PlayerController::lost()
@@ -592,9 +605,19 @@ void PlayerController::vlcStateChanged()
             resumeSeekVlc();
             loadVLCTracks();
         }
+        // Word of an older play, come after a pause was asked: the pause holds.
+        if (m_vlcPauseAsked) {
+            m_vlc->pause();
+            break;
+        }
         setPlaying(true);
         break;
     case VlcEngine::State::Paused:
+        // Word of an older pause, come after a play was asked: the play holds.
+        if (!m_vlcPauseAsked) {
+            m_vlc->play();
+            break;
+        }
         setPlaying(false);
         break;
     default:
@@ -632,10 +655,10 @@ void PlayerController::togglePlay()
             setPlaying(true);
             load();
         } else if (m_vlc->isPlaying()) {
-            m_vlc->pause();
+            vlcPause();
             setPlaying(false);
         } else {
-            m_vlc->play();
+            vlcPlay();
             setPlaying(true);
         }
         return;
@@ -684,7 +707,7 @@ void PlayerController::onHidden()
         if (m_item.isLive)
             stopVlc();
         else
-            m_vlc->pause();
+            vlcPause();
     }
     m_platform->pause();
     setPlaying(false);
@@ -701,7 +724,7 @@ void PlayerController::onShown()
         setState(State::Loading);
         load();
     } else if (m_usingVLC) {
-        m_vlc->play();
+        vlcPlay();
     } else {
         m_platform->play();
     }

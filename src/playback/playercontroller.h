@@ -192,6 +192,8 @@ private:
     void switchToVLC();
     void releasePlatform();
     void stopVlc();
+    void vlcPlay();
+    void vlcPause();
     void saveProgress(double position, bool finished);
     void periodicSave(double position);
     void markStarted();
@@ -250,6 +252,9 @@ private:
     bool m_usingVLC = false;
     quint64 m_reconnectFor = 0; // the load whose reconnect is scheduled
     bool m_isPlaying = true;
+    // The last thing libVLC was asked: its paused and playing events can come
+    // after a newer request has been sent (and libVLC may merge the two).
+    bool m_vlcPauseAsked = false;
     QStringList m_audios;
     QStringList m_subs;
     int m_audioIndex = 0;

@@ -618,6 +618,44 @@ private slots:
         QVERIFY(f.vlc().log.contains(QStringLiteral("play")));
     }
 
+    // libVLC's word of an older pause or play, come after a newer press, does
+    // not undo the press (libVLC may have merged the two requests, so no
+    // newer word follows): the newer request is made again.
+    void lateWordFromVlc_data()
+    {
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("resent");
+        QTest::newRow("paused after resume") << "paused" << true << "play";
+        QTest::newRow("playing after pause") << "playing" << false << "pause";
+    }
+    void lateWordFromVlc()
+    {
+        QFETCH(QString, late);
+        QFETCH(bool, playing);
+        QFETCH(QString, resent);
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        c->togglePlay();
+        if (playing) {
+            f.vlc().current = VlcEngine::State::Paused;
+            c->togglePlay();
+        }
+        QCOMPARE(c->isPlaying(), playing);
+        f.vlc().log.clear();
+        f.vlc().sendState(late == QLatin1String("paused") ? VlcEngine::State::Paused : VlcEngine::State::Playing);
+        QCOMPARE(c->isPlaying(), playing);
+        QCOMPARE(f.vlc().log, QStringList{resent});
+        // Hidden and shown again, it is left as the subscriber last asked.
+        c->onHidden();
+        c->onShown();
+        QCOMPARE(c->isPlaying(), playing);
+        // The word that answers the request counts.
+        f.vlc().sendState(playing ? VlcEngine::State::Playing : VlcEngine::State::Paused);
+        QCOMPARE(c->isPlaying(), playing);
+    }
+
     // Stopping: once; the engines are silenced and later events ignored.
     void stopOnce()
     {
