@@ -162,13 +162,18 @@ private slots:
         // The cue's markup is shown as written, never interpreted.
         QVERIFY(ctl->cue().contains(QStringLiteral("Line")));
 
+        // The picture: the test pattern is colourful, never black. Playing
+        // comes before the first frame reaches the window on a busy machine.
+        const QRectF video(m_window->width() * 0.2, m_window->height() * 0.4, 80, 80);
+        const auto lit = [&](const QImage &image) {
+            return count(image, video, [](const QColor &c) { return c.value() > 60; }) > 100;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lit(m_window->grabWindow()), 10000);
         vm()->pointerMoved();
         QTRY_VERIFY_WITH_TIMEOUT(!ctl->cue().isEmpty(), 10000);
         QImage image = shot(QStringLiteral("controls-1280"));
         QVERIFY(vm()->controlsShown());
-        // The picture: the test pattern is colourful, never black.
-        const QRectF video(m_window->width() * 0.2, m_window->height() * 0.4, 80, 80);
-        QVERIFY(count(image, video, [](const QColor &c) { return c.value() > 60; }) > 100);
+        QVERIFY(lit(image));
         // The cue: white text.
         const QRectF cue = rectOf("subtitles");
         QVERIFY(!cue.isEmpty());
