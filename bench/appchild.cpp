@@ -256,6 +256,7 @@ int main(int argc, char *argv[])
     // application object, to the window made, to its first frame, to the
     // services, to the window filled; MB resident on the way.
     std::atomic<double> firstFrameMs{0};
+    std::atomic<int> libsAtFrame{0};
     double shownMs = 0;
     double rootMs = 0;
     double loadedMs = 0;
@@ -266,6 +267,7 @@ int main(int argc, char *argv[])
             [&] {
                 if (firstFrameMs.load() == 0) {
                     firstFrameMs = ProcStat::msSinceProcessStart();
+                    libsAtFrame = ProcStat::mappedLibraries("app");
                     BenchLoop::wake();
                 }
             },
@@ -287,6 +289,7 @@ int main(int argc, char *argv[])
     put("t_root_ms", rootMs);
     put("t_loaded_ms", loadedMs);
     put("start_ms", firstFrameMs.load());
+    put("libs_at_frame", libsAtFrame.load());
     put("start_webengine_mapped", webEngineMapped() ? 1 : 0);
     putMemory("c_loaded_mb");
     spin(1000);

@@ -120,7 +120,7 @@ int appFigures(int rounds)
         std::printf("the first run did not sign in and download: no figures\n");
         return 1;
     }
-    Range emptyStart, emptyRss, emptyMain, emptyApp, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
+    Range emptyStart, emptyRss, emptyMain, emptyApp, emptyLibs, appLibs, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
     bool webAtStart = false;
     bool webAfterHome = false;
     bool webTestLoaded = true;
@@ -130,12 +130,14 @@ int appFigures(int rounds)
         emptyStart.add(e, "start_ms");
         emptyMain.add(e, "t_main_ms");
         emptyApp.add(e, "t_app_ms");
+        emptyLibs.add(e, "libs_at_frame");
         if (const auto it = e.find("rss_kb"); it != e.end())
             emptyRss.values.append(it->second / 1024.0);
         const Figures a = runChild(child, childArgs("cached"), 300000);
         appStart.add(a, "start_ms");
         appMain.add(a, "t_main_ms");
         appApp.add(a, "t_app_ms");
+        appLibs.add(a, "libs_at_frame");
         appShown.add(a, "t_shown_ms");
         appFilled.add(a, "t_loaded_ms");
         intro.add(a, "intro_mb");
@@ -157,6 +159,8 @@ int appFigures(int rounds)
                 qPrintable(emptyMain.text()));
     std::printf("  the application object made by: app %s ms, empty window %s ms\n", qPrintable(appApp.text()),
                 qPrintable(emptyApp.text()));
+    std::printf("  shared libraries mapped at the first frame: app %s, empty window %s (BENCH_LIBS=<file> lists them)\n",
+                qPrintable(appLibs.text()), qPrintable(emptyLibs.text()));
     std::printf("  the app's window made (the GL context shared with the web view made first) by %s ms; "
                 "after its first frame, the services built and the window filled by %s ms\n",
                 qPrintable(appShown.text()), qPrintable(appFilled.text()));

@@ -30,8 +30,9 @@ int main(int argc, char **argv)
         [&] {
             if (shown.exchange(true))
                 return;
-            std::printf("start_ms %.1f\nt_main_ms %.1f\nt_app_ms %.1f\n", ProcStat::msSinceProcessStart(), preMainMs,
-                        appMs);
+            const double frameMs = ProcStat::msSinceProcessStart();
+            std::printf("start_ms %.1f\nt_main_ms %.1f\nt_app_ms %.1f\nlibs_at_frame %d\n", frameMs, preMainMs,
+                        appMs, ProcStat::mappedLibraries("empty window"));
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
                 std::printf("rss_kb %lld\n", ProcStat::rssKb());

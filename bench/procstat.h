@@ -3,6 +3,7 @@
 // The process's own figures from /proc: how long ago the kernel started it,
 // its resident memory, open files and threads.
 #include <QDir>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,36 @@ inline double rssMb()
 inline int openFiles()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// The shared libraries mapped now (distinct files). With BENCH_LIBS naming a
+// file, their names are appended to it after a line with `who`.
+inline int mappedLibraries(const char *who)
+{
+    FILE *f = std::fopen("/proc/self/maps", "r");
+    if (!f)
+        return -1;
+    QStringList libs;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        const char *path = std::strchr(line, '/');
+        if (!path || !std::strstr(path, ".so"))
+            continue;
+        const QString name = QString::fromLocal8Bit(path).trimmed();
+        if (!libs.contains(name))
+            libs.append(name);
+    }
+    std::fclose(f);
+    const QByteArray listFile = qgetenv("BENCH_LIBS");
+    if (!listFile.isEmpty()) {
+        if (FILE *out = std::fopen(listFile.constData(), "a")) {
+            std::fprintf(out, "== %s: %d\n", who, int(libs.size()));
+            for (const QString &lib : libs)
+                std::fprintf(out, "%s\n", qPrintable(lib));
+            std::fclose(out);
+        }
+    }
+    return int(libs.size());
 }
 
 inline int threadCount()

@@ -16,6 +16,13 @@ std::unique_ptr<LocalVault> vaultAt(const QString &path)
 {
     return std::make_unique<LocalVault>(path, "test-vault-label|", "spare-words", machine());
 }
+
+// Whether a library whose file name contains `name` is in the process.
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
 } // namespace
 
 class TestKeychain : public QObject
@@ -95,16 +102,20 @@ private slots:
     void secretServiceWithoutABusYieldsNothing()
     {
         QTemporaryDir tmp;
-        // No bus named and none at the usual place: nothing is started or awaited.
+        // No bus named and none at the usual place: nothing is started or awaited,
+        // and libsecret is not even opened.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp.path()));
         SecretServiceStore store;
+        QVERIFY(!mapped("libsecret-1.so"));
         QVERIFY(!store.get("ID-4"));
         store.remove("ID-4");
+        QVERIFY(!mapped("libsecret-1.so"));
 
-        // A bus address that leads nowhere fails at once.
+        // A bus address that leads nowhere fails at once, through libsecret.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(tmp.filePath("missing-bus")));
         QVERIFY(!store.get("ID-4"));
+        QVERIFY(mapped("libsecret-1.so"));
         store.remove("ID-4");
 
         auto vault = vaultAt(QString());

@@ -99,6 +99,27 @@ private slots:
         QVERIFY(itemExists(Service, "ID-BIN"));
     }
 
+    // Without a usable libsecret the store is one with nothing in it, and
+    // deletes nothing.
+    void storeWithoutItsLibraryHoldsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("library");
+        QTest::newRow("missing") << QByteArray("libsecret-missing.so.0");
+        QTest::newRow("another library") << QByteArray("libz.so.1");
+        QTest::newRow("a path that is no library") << QByteArray("/dev/null");
+    }
+    void storeWithoutItsLibraryHoldsNothing()
+    {
+        QFETCH(QByteArray, library);
+        QVERIFY(storeItem(Service, "ID-KEEP", "kept"));
+        SecretServiceStore store(QString::fromLatin1(Service), 2000, library);
+        QVERIFY(!store.get("ID-KEEP"));
+        store.remove("ID-KEEP");
+        QVERIFY(!store.get("ID-KEEP"));
+        QVERIFY(itemExists(Service, "ID-KEEP"));
+        QCOMPARE(SecretServiceStore().get("ID-KEEP").value_or(""), QString("kept"));
+    }
+
     void keychainMigratesFromTheDesktopStore()
     {
         QVERIFY(storeItem(Service, "device-id", "DEVICE-1"));

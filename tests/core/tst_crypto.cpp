@@ -1,11 +1,54 @@
 #include "crypto.h"
 
+#include <QFile>
 #include <QtTest>
+
+namespace {
+// Whether a library whose file name contains `name` is in the process.
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+} // namespace
 
 class TestCrypto : public QObject
 {
     Q_OBJECT
 private slots:
+    // Runs first: nothing before it has sealed or opened anything.
+    void libcryptoIsOpenedAtFirstUse()
+    {
+        QVERIFY(!mapped("libcrypto.so"));
+        QCOMPARE(Crypto::sha256("abc").size(), 32); // Qt's own
+        QVERIFY(!mapped("libcrypto.so"));
+        QCOMPARE(Crypto::randomBytes(16).size(), 16);
+        QVERIFY(mapped("libcrypto.so"));
+    }
+
+    // Without a usable libcrypto nothing is sealed or opened, and no call
+    // claims success.
+    void withoutTheLibraryEveryCallFails_data()
+    {
+        QTest::addColumn<QByteArray>("soname");
+        QTest::newRow("missing") << QByteArray("libcrypto-missing.so.3");
+        QTest::newRow("another library") << QByteArray("libz.so.1");
+        QTest::newRow("a path that is no library") << QByteArray("/dev/null");
+    }
+    void withoutTheLibraryEveryCallFails()
+    {
+        QFETCH(QByteArray, soname);
+        const Crypto::Library *lib = Crypto::library(soname);
+        QVERIFY(!lib);
+        const QByteArray key = Crypto::sha256("k");
+        const QByteArray box = *Crypto::seal(key, "secret text");
+        QVERIFY(Crypto::randomBytes(lib, 16).isEmpty());
+        QVERIFY(!Crypto::seal(lib, key, "secret text"));
+        QVERIFY(!Crypto::open(lib, key, box));
+        // The system's library still serves.
+        QCOMPARE(Crypto::open(Crypto::library("libcrypto.so.3"), key, box).value_or("fail"), QByteArray("secret text"));
+    }
+
     void sealOpenRoundTrip()
     {
         const QByteArray key = Crypto::sha256("key material");

@@ -133,9 +133,10 @@ private slots:
         connect(&start, &AppStart::firstFrame, this, [&] {
             servicesAtFirstFrame = start.root() || optionsAsked > 0;
             // The playback engines and their libraries come with their set-up, after the start;
-            // the controls' style with the window's content.
+            // the controls' style with the window's content; the vault's cipher and the
+            // desktop's secret store at their first use.
             for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so",
-                                    "libqtquickcontrols2plugin.so"})
+                                    "libqtquickcontrols2plugin.so", "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
                 if (mapped(lib))
                     lateAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
