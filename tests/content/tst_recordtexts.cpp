@@ -217,7 +217,7 @@ private slots:
         const PictureAddress fromReader = reader.make(view(utf8));
         TextArena arena;
         const PictureAddress inArena = reader.make(view(utf8), &arena);
-        QCOMPARE(inArena.inArena(), !text.isEmpty() && utf8.size() < 1000);
+        QCOMPARE(inArena.inArena(), !text.isEmpty());
 
         for (const PictureAddress *a : {&fromText, &fromBytes, &fromReader, &inArena}) {
             QCOMPARE(a->toString(), text);
