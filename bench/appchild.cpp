@@ -16,6 +16,7 @@
 #include "procstat.h"
 #include "runtimedir.h"
 #include "singleinstance.h"
+#include "textarena.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,13 +58,17 @@ double rssMb() { return double(ProcStat::rssKb()) / 1024.0; }
 
 void putMappings(const char *key);
 
-// The resident set, and what of it the heap holds in use and free.
+// The resident set, and what of it the heap holds in use and free, and the
+// catalogs' text chunks.
 void putMemory(const char *key)
 {
     put(key, rssMb());
     const struct mallinfo2 m = mallinfo2();
     put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
     put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
+    // The catalogs' texts, mapped past the allocator.
+    put((std::string(key) + "_text_chunks").c_str(),
+        double(TextArena::liveChunks()) * double(TextArena::kChunkBytes) / 1048576.0);
     putMappings(key);
     // For a heap profiler: BENCH_END_AT names the figure after which the
     // process ends at once, so what is held then shows as never freed.

@@ -3,6 +3,8 @@
 // Memory figures of the benchmarks: how far the resident set grows while a
 // piece of work runs (its peak), and how much heap what it returns still
 // holds afterwards.
+#include "textarena.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
@@ -24,11 +26,12 @@ inline qint64 statusKb(const char *field)
 }
 
 // Bytes the allocator has handed out and not yet taken back, small blocks
-// (with their headers) and mapped ones alike, over all arenas.
+// (with their headers) and mapped ones alike, over all arenas; and the
+// chunks the catalogs' texts live in, which are mapped past the allocator.
 inline qint64 heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
+    return qint64(m.uordblks + m.hblkhd) + qint64(TextArena::liveChunks()) * qint64(TextArena::kChunkBytes);
 }
 
 struct Figures

@@ -93,21 +93,56 @@ bool isLatin1(QStringView text)
     return true;
 }
 
-// The folded names, in one byte a character when all of them allow it.
-template <typename Item, typename NameOf>
-void foldNames(const QList<Item> &items, NameOf nameOf, QByteArray &latin1, QString &wide, bool &narrow,
-               std::vector<quint32> &offsets)
+bool isAscii(std::string_view utf8)
 {
-    const qsizetype n = items.size();
-    offsets.assign(size_t(n) + 1, 0);
-    qsizetype total = 0;
-    for (const Item &it : items)
-        total += it.name.utf8().size(); // at least the characters of the name
-    wide.reserve(total);
-    for (qsizetype i = 0; i < n; ++i) {
-        wide += fold(nameOf(items[i]));
-        offsets[size_t(i) + 1] = quint32(wide.size());
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether the ASCII `name`, folded, contains `query`: a folded query holds no
+// capital and no blank at either end, so a match never reaches the blanks
+// folding trims from the name.
+bool asciiContains(std::string_view name, std::string_view query)
+{
+    if (query.size() > name.size())
+        return false;
+    const char first = query.front();
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : first;
+    const size_t last = name.size() - query.size();
+    for (size_t i = 0; i <= last; ++i) {
+        if (name[i] != first && name[i] != firstUpper)
+            continue;
+        size_t k = 1;
+        while (k < query.size() && asciiLower(name[i + k]) == query[k])
+            ++k;
+        if (k == query.size())
+            return true;
     }
+    return false;
+}
+
+// The folded names of the items whose name is not all ASCII, in one byte a
+// character when all of them allow it.
+template <typename Item>
+void foldWideNames(const QList<Item> &items, std::vector<quint32> &positions, std::vector<quint32> &ends,
+                   QByteArray &latin1, QString &wide, bool &narrow)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (isAscii(items[i].name.utf8()))
+            continue;
+        wide += fold(items[i].name.toString());
+        positions.push_back(quint32(i));
+        ends.push_back(quint32(wide.size()));
+    }
+    positions.shrink_to_fit();
+    ends.shrink_to_fit();
     narrow = isLatin1(wide);
     if (narrow) {
         latin1 = wide.toLatin1();
@@ -117,42 +152,62 @@ void foldNames(const QList<Item> &items, NameOf nameOf, QByteArray &latin1, QStr
     }
 }
 
-template <typename Item, typename NameOf, typename Extra>
-void fillIndex(const QList<Item> &items, NameOf nameOf, const QLocale &locale, std::vector<int> &asc,
-               std::vector<int> &desc, Extra extra)
+template <typename Item>
+void fillNameOrder(const QList<Item> &items, const QLocale &locale, std::vector<int> &asc,
+                   std::vector<quint64> &sameName)
 {
     const qsizetype n = items.size();
 
-    // Names in collation order through sort keys; equal names share a rank,
-    // from which both name orders follow with ties in catalog order.
+    // Names in collation order through sort keys; which neighbours collate
+    // equal gives the descending order too, with ties in catalog order.
     QCollator collator(SectionIndex::collationLocale(locale));
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<int> rank(static_cast<size_t>(n), 0);
-    {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(n));
-        for (const Item &it : items)
-            keys.push_back(collator.sortKey(nameOf(it)));
-        asc.resize(size_t(n));
-        std::iota(asc.begin(), asc.end(), 0);
-        std::stable_sort(asc.begin(), asc.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-        int r = 0;
-        for (qsizetype k = 1; k < n; ++k) {
-            if (keys[size_t(asc[size_t(k - 1)])].compare(keys[size_t(asc[size_t(k)])]) != 0)
-                ++r;
-            rank[size_t(asc[size_t(k)])] = r;
-        }
-    }
-    desc.resize(size_t(n));
-    std::iota(desc.begin(), desc.end(), 0);
-    std::stable_sort(desc.begin(), desc.end(), [&](int a, int b) { return rank[size_t(a)] > rank[size_t(b)]; });
-    extra();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(n));
+    for (const Item &it : items)
+        keys.push_back(collator.sortKey(it.name.toString()));
+    asc.resize(size_t(n));
+    std::iota(asc.begin(), asc.end(), 0);
+    std::stable_sort(asc.begin(), asc.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    sameName.assign((size_t(n) + 63) / 64, 0);
+    for (size_t k = 1; k < size_t(n); ++k)
+        if (keys[size_t(asc[k - 1])].compare(keys[size_t(asc[k])]) == 0)
+            sameName[k / 64] |= quint64(1) << (k % 64);
 }
 
-QString channelName(const LiveChannel &c) { return c.name.toString(); }
-QString movieName(const VodItem &m) { return m.name.toString(); }
-QString seriesName(const SeriesItem &s) { return s.name.toString(); }
+template <typename Item>
+void fillRecentAndRating(const QList<Item> &items, std::vector<int> &recent, std::vector<int> &rating)
+{
+    const qsizetype n = items.size();
+    recent = stableOrder(n, [&](int i) {
+        if constexpr (std::is_same_v<Item, SeriesItem>)
+            return -items[i].added.value_or(0);
+        else
+            return -items[i].added;
+    });
+    std::vector<double> r(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        r[size_t(i)] = ratingValue(items[i].rating.toString());
+    rating = stableOrder(n, [&](int i) { return -r[size_t(i)]; });
+}
+
+template <typename Item>
+const QList<Item> &listOf(const SectionCatalog &c)
+{
+    if constexpr (std::is_same_v<Item, LiveChannel>)
+        return c.live;
+    else if constexpr (std::is_same_v<Item, VodItem>)
+        return c.movies;
+    else
+        return c.series;
+}
+
+template <typename Item>
+QList<Item> &listOf(SectionCatalog &c)
+{
+    return const_cast<QList<Item> &>(listOf<Item>(std::as_const(c)));
+}
 
 } // namespace
 
@@ -167,47 +222,54 @@ SectionIndexPtr SectionIndex::build(Section section, const SectionCatalog &catal
 {
     auto idx = std::make_shared<SectionIndex>();
     idx->m_section = section;
-    switch (section) {
-    case Section::Live: {
-        const auto &items = catalog.live;
-        foldNames(items, channelName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
-        fillIndex(items, channelName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
+    const auto prepare = [&](auto *kind) {
+        using Item = std::remove_pointer_t<decltype(kind)>;
+        const QList<Item> &items = listOf<Item>(catalog);
+        listOf<Item>(idx->m_items) = items;
+        idx->m_size = items.size();
+        foldWideNames(items, idx->m_wide, idx->m_wideEnds, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1);
+        fillNameOrder(items, locale, idx->m_nameAsc, idx->m_sameName);
+        if constexpr (std::is_same_v<Item, LiveChannel>)
             idx->m_number = stableOrder(items.size(), [&](int i) { return items[i].num; });
-        });
-        break;
-    }
-    case Section::Movies: {
-        const auto &items = catalog.movies;
-        foldNames(items, movieName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
-        fillIndex(items, movieName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
-            idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added; });
-            std::vector<double> r(static_cast<size_t>(items.size()));
-            for (qsizetype i = 0; i < items.size(); ++i)
-                r[size_t(i)] = ratingValue(items[i].rating.toString());
-            idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
-        });
-        break;
-    }
-    case Section::Series: {
-        const auto &items = catalog.series;
-        foldNames(items, seriesName, idx->m_foldedLatin1, idx->m_folded, idx->m_latin1, idx->m_offsets);
-        fillIndex(items, seriesName, locale, idx->m_nameAsc, idx->m_nameDesc, [&] {
-            idx->m_recent = stableOrder(items.size(), [&](int i) { return -items[i].added.value_or(0); });
-            std::vector<double> r(static_cast<size_t>(items.size()));
-            for (qsizetype i = 0; i < items.size(); ++i)
-                r[size_t(i)] = ratingValue(items[i].rating.toString());
-            idx->m_rating = stableOrder(items.size(), [&](int i) { return -r[size_t(i)]; });
-        });
-        break;
-    }
+        else
+            fillRecentAndRating(items, idx->m_recent, idx->m_rating);
+    };
+    switch (section) {
+    case Section::Live: prepare(static_cast<LiveChannel *>(nullptr)); break;
+    case Section::Movies: prepare(static_cast<VodItem *>(nullptr)); break;
+    case Section::Series: prepare(static_cast<SeriesItem *>(nullptr)); break;
     }
     return idx;
 }
 
+std::string_view SectionIndex::name(qsizetype i) const
+{
+    switch (m_section) {
+    case Section::Live: return m_items.live[i].name.utf8();
+    case Section::Movies: return m_items.movies[i].name.utf8();
+    case Section::Series: return m_items.series[i].name.utf8();
+    }
+    return {};
+}
+
 QString SectionIndex::folded(qsizetype i) const
 {
-    const qsizetype from = m_offsets[size_t(i)];
-    const qsizetype length = m_offsets[size_t(i) + 1] - from;
+    const auto it = std::lower_bound(m_wide.begin(), m_wide.end(), quint32(i));
+    if (it == m_wide.end() || *it != quint32(i)) {
+        // An ASCII name: its own characters, trimmed and in lower case.
+        std::string_view n = name(i);
+        while (!n.empty() && (n.front() == ' ' || n.front() == '\t'))
+            n.remove_prefix(1);
+        while (!n.empty() && (n.back() == ' ' || n.back() == '\t'))
+            n.remove_suffix(1);
+        QString out(qsizetype(n.size()), Qt::Uninitialized);
+        for (size_t k = 0; k < n.size(); ++k)
+            out[qsizetype(k)] = QLatin1Char(asciiLower(n[k]));
+        return out;
+    }
+    const size_t k = size_t(it - m_wide.begin());
+    const qsizetype from = k ? m_wideEnds[k - 1] : 0;
+    const qsizetype length = m_wideEnds[k] - from;
     if (m_latin1)
         return QString::fromLatin1(m_foldedLatin1.constData() + from, length);
     return m_folded.mid(from, length);
@@ -216,28 +278,46 @@ QString SectionIndex::folded(qsizetype i) const
 void SectionIndex::markMatches(QStringView foldedQuery, std::vector<char> &keep) const
 {
     const size_t n = size_t(size());
-    keep.assign(n, 0);
-    if (!m_latin1) {
-        for (size_t i = 0; i < n; ++i)
-            keep[i] = QStringView(m_folded).mid(m_offsets[i], m_offsets[i + 1] - m_offsets[i]).contains(foldedQuery);
+    if (foldedQuery.isEmpty()) {
+        keep.assign(n, 1);
         return;
     }
-    // Latin-1 names hold no other character: a query with one matches none.
-    if (!isLatin1(foldedQuery))
-        return;
-    const QByteArray query = foldedQuery.toLatin1();
-    const std::string_view q(query.constData(), size_t(query.size()));
-    const std::string_view all(m_foldedLatin1.constData(), size_t(m_foldedLatin1.size()));
-    for (size_t i = 0; i < n; ++i)
-        keep[i] = all.substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]).find(q) != std::string_view::npos;
+    keep.assign(n, 0);
+    // ASCII names hold no other character: a query with one matches none of them.
+    QByteArray ascii;
+    bool asciiQuery = true;
+    for (QChar c : foldedQuery)
+        asciiQuery = asciiQuery && c.unicode() < 0x80;
+    if (asciiQuery)
+        ascii = foldedQuery.toLatin1();
+    const std::string_view q(ascii.constData(), size_t(ascii.size()));
+    const bool latin1Query = isLatin1(foldedQuery);
+    const QByteArray latin1 = m_latin1 && latin1Query ? foldedQuery.toLatin1() : QByteArray();
+    const std::string_view lq(latin1.constData(), size_t(latin1.size()));
+
+    size_t next = 0; // the next item with a folded name kept here
+    quint32 from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (next < m_wide.size() && m_wide[next] == i) {
+            const quint32 end = m_wideEnds[next++];
+            if (m_latin1)
+                keep[i] = latin1Query
+                          && std::string_view(m_foldedLatin1.constData() + from, end - from).find(lq) != std::string_view::npos;
+            else
+                keep[i] = QStringView(m_folded).mid(from, end - from).contains(foldedQuery);
+            from = end;
+            continue;
+        }
+        keep[i] = !q.empty() && asciiContains(name(qsizetype(i)), q);
+    }
 }
 
 qsizetype SectionIndex::memoryBytes() const
 {
-    auto bytes = [](const std::vector<int> &v) { return qsizetype(v.capacity() * sizeof(int)); };
-    return m_foldedLatin1.capacity() + m_folded.capacity() * qsizetype(sizeof(QChar))
-           + qsizetype(m_offsets.capacity() * sizeof(quint32))
-           + bytes(m_nameAsc) + bytes(m_nameDesc) + bytes(m_recent) + bytes(m_rating) + bytes(m_number);
+    auto bytes = [](const auto &v) { return qsizetype(v.capacity() * sizeof(v[0])); };
+    return m_foldedLatin1.capacity() + m_folded.capacity() * qsizetype(sizeof(QChar)) + bytes(m_wide)
+           + bytes(m_wideEnds) + bytes(m_nameAsc) + bytes(m_recent) + bytes(m_rating) + bytes(m_number)
+           + bytes(m_sameName);
 }
 
 // ---- the pass -------------------------------------------------------------------
@@ -275,7 +355,7 @@ std::vector<int> passOver(const QList<Item> &items, const SectionPassInput &in, 
     const std::vector<int> *order = nullptr;
     switch (in.sort) {
     case SortMode::Az: order = &index.byNameAsc(); break;
-    case SortMode::Za: order = &index.byNameDesc(); break;
+    case SortMode::Za: break; // walked below
     case SortMode::Recent:
         if constexpr (!std::is_same_v<Item, LiveChannel>)
             order = &index.byRecent();
@@ -295,7 +375,12 @@ std::vector<int> passOver(const QList<Item> &items, const SectionPassInput &in, 
 
     std::vector<int> rows;
     rows.reserve(size_t(std::count(keep.begin(), keep.end(), char(1))));
-    if (order) {
+    if (in.sort == SortMode::Za) {
+        index.forEachByNameDesc([&](int i) {
+            if (keep[size_t(i)])
+                rows.push_back(i);
+        });
+    } else if (order) {
         for (int i : *order)
             if (keep[size_t(i)])
                 rows.push_back(i);

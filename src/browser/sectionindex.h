@@ -59,11 +59,15 @@ struct PosterData
 };
 
 // What a section's filter, search and sort need of its catalog, prepared once
-// per catalog and locale off the main thread: every name folded for search
-// (in one block), and the section's items in each sort order, so a pass is a
-// filter over a ready order. The orders equal stable sorts of the catalog:
-// names by the locale's natural, case-insensitive collation; `added`
-// descending; rating value descending; channel number ascending.
+// per catalog and locale off the main thread, so a pass is a filter over a
+// ready order: the section's items in each sort order, and the names folded
+// for search. The orders equal stable sorts of the catalog: names by the
+// locale's natural, case-insensitive collation; `added` descending; rating
+// value descending; channel number ascending.
+//
+// It holds the section's list (shared with the catalog, so it costs nothing)
+// and searches its names where they are: an ASCII name folds to itself in
+// lower case, and only the folded forms of the others (rare) are kept.
 class SectionIndex
 {
 public:
@@ -74,12 +78,26 @@ public:
     static QLocale collationLocale(const QLocale &locale);
 
     Section section() const { return m_section; }
-    qsizetype size() const { return qsizetype(m_offsets.size()) - 1; }
+    qsizetype size() const { return m_size; }
     QString folded(qsizetype i) const;
     // Sets keep[i] to whether item i's folded name contains `foldedQuery`.
     void markMatches(QStringView foldedQuery, std::vector<char> &keep) const;
     const std::vector<int> &byNameAsc() const { return m_nameAsc; }
-    const std::vector<int> &byNameDesc() const { return m_nameDesc; }
+    // Calls `f` with each position in descending name order: the groups of
+    // equal names from the last, each in catalog order.
+    template <typename F>
+    void forEachByNameDesc(F f) const
+    {
+        size_t end = m_nameAsc.size();
+        while (end > 0) {
+            size_t begin = end - 1;
+            while (begin > 0 && sameNameAsPrevious(begin))
+                --begin;
+            for (size_t k = begin; k < end; ++k)
+                f(m_nameAsc[k]);
+            end = begin;
+        }
+    }
     const std::vector<int> &byRecent() const { return m_recent; }
     const std::vector<int> &byRating() const { return m_rating; }
     const std::vector<int> &byNumber() const { return m_number; }
@@ -87,14 +105,25 @@ public:
     qsizetype memoryBytes() const;
 
 private:
+    // The name of item i, as UTF-8.
+    std::string_view name(qsizetype i) const;
+    bool sameNameAsPrevious(size_t k) const { return m_sameName[k / 64] >> (k % 64) & 1; }
+
     Section m_section = Section::Movies;
-    // The folded names one after another: one byte a character when every
-    // one of them is Latin-1 (nearly always), else UTF-16.
+    qsizetype m_size = 0;
+    // The section's list, shared with the catalog indexed.
+    SectionCatalog m_items;
+    // Items whose name is not all ASCII, ascending, and their folded names
+    // one after another (m_wideEnds[k]: where the k-th ends): one byte a
+    // character when every one of them is Latin-1, else UTF-16.
+    std::vector<quint32> m_wide;
+    std::vector<quint32> m_wideEnds;
     QByteArray m_foldedLatin1;
     QString m_folded;
     bool m_latin1 = true;
-    std::vector<quint32> m_offsets{0};
-    std::vector<int> m_nameAsc, m_nameDesc, m_recent, m_rating, m_number;
+    std::vector<int> m_nameAsc, m_recent, m_rating, m_number;
+    // Bit k: m_nameAsc[k] has the same name (collates equal) as m_nameAsc[k - 1].
+    std::vector<quint64> m_sameName;
 };
 using SectionIndexPtr = std::shared_ptr<const SectionIndex>;
 

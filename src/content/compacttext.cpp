@@ -1,5 +1,7 @@
 #include "compacttext.h"
 
+#include "textarena.h"
+
 #include <QHashFunctions>
 #include <atomic>
 #include <cstdlib>
@@ -27,7 +29,19 @@ CompactText CompactText::fromUtf8(std::string_view utf8)
     new (&d->refs) std::atomic<quint32>(1);
     d->size = quint32(utf8.size());
     std::memcpy(d->bytes(), utf8.data(), utf8.size());
-    out.m_d = d;
+    out.m_p = reinterpret_cast<quintptr>(d);
+    return out;
+}
+
+CompactText CompactText::fromUtf8(std::string_view utf8, TextArena &arena)
+{
+    if (utf8.empty() || utf8.size() + TextArena::kMaxSizeBytes > TextArena::kLargestEntry)
+        return fromUtf8(utf8);
+    const auto size = quint32(utf8.size());
+    char *entry = arena.place(TextArena::sizeBytes(size) + utf8.size());
+    std::memcpy(TextArena::putSize(entry, size), utf8.data(), utf8.size());
+    CompactText out;
+    out.m_p = reinterpret_cast<quintptr>(entry) | kInArena;
     return out;
 }
 
@@ -41,27 +55,42 @@ CompactText::CompactText(const QString &text)
 
 void CompactText::ref() const noexcept
 {
-    if (m_d)
-        m_d->refs.fetch_add(1, std::memory_order_relaxed);
+    if (m_p & kInArena)
+        TextArena::hold(reinterpret_cast<const void *>(m_p & ~kInArena));
+    else if (m_p)
+        reinterpret_cast<Block *>(m_p)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CompactText::deref() noexcept
 {
-    if (m_d && m_d->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_d->refs.~atomic();
-        std::free(m_d);
+    if (m_p & kInArena) {
+        TextArena::release(reinterpret_cast<const void *>(m_p & ~kInArena));
+    } else if (m_p) {
+        auto *d = reinterpret_cast<Block *>(m_p);
+        if (d->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            d->refs.~atomic();
+            std::free(d);
+        }
     }
-    m_d = nullptr;
+    m_p = 0;
 }
 
 std::string_view CompactText::utf8() const
 {
-    return m_d ? std::string_view(m_d->bytes(), m_d->size) : std::string_view();
+    if (m_p & kInArena) {
+        const char *at = reinterpret_cast<const char *>(m_p & ~kInArena);
+        const quint32 size = TextArena::getSize(at);
+        return std::string_view(at, size);
+    }
+    if (!m_p)
+        return std::string_view();
+    auto *d = reinterpret_cast<Block *>(m_p);
+    return std::string_view(d->bytes(), d->size);
 }
 
 QString CompactText::toString() const
 {
-    if (!m_d)
+    if (!m_p)
         return QString();
     QString out;
     appendUtf8(out, utf8());

@@ -39,12 +39,12 @@ public:
         out = TextPack::fromUtf8(sv);
         return true;
     }
-    bool text(size_t i, CompactText &out) const
+    bool text(size_t i, CompactText &out, TextPack *ctx) const
     {
         std::string_view sv;
         if (!view(i, sv))
             return false;
-        out = CompactText::fromUtf8(sv);
+        out = ctx ? ctx->text(sv) : CompactText::fromUtf8(sv);
         return true;
     }
     bool pooled(size_t i, CompactText &out, TextPack *ctx) const
@@ -111,7 +111,7 @@ bool readRecord(const object &o, LiveChannel &c, TextPack *ctx)
 {
     static constexpr KeySet<7> keys{{"id", "num", "name", "icon", "categoryId", "epgId", "hasArchive"}};
     const Picked<7> f(o, keys);
-    return f.integer(0, c.id) && f.integer(1, c.num) && f.text(2, c.name) && f.text(5, c.epgId)
+    return f.integer(0, c.id) && f.integer(1, c.num) && f.text(2, c.name, ctx) && f.text(5, c.epgId, ctx)
            && f.picture(3, c.icon, ctx) && f.pooled(4, c.categoryId, ctx) && f.boolean(6, c.hasArchive);
 }
 
@@ -119,7 +119,7 @@ bool readRecord(const object &o, VodItem &c, TextPack *ctx)
 {
     static constexpr KeySet<7> keys{{"id", "name", "icon", "categoryId", "rating", "ext", "added"}};
     const Picked<7> f(o, keys);
-    return f.integer(0, c.id) && f.text(1, c.name) && f.picture(2, c.icon, ctx) && f.pooled(3, c.categoryId, ctx)
+    return f.integer(0, c.id) && f.text(1, c.name, ctx) && f.picture(2, c.icon, ctx) && f.pooled(3, c.categoryId, ctx)
            && f.pooled(4, c.rating, ctx) && f.pooled(5, c.ext, ctx) && f.integer(6, c.added);
 }
 
@@ -127,7 +127,7 @@ bool readRecord(const object &o, SeriesItem &c, TextPack *ctx)
 {
     static constexpr KeySet<8> keys{{"id", "name", "cover", "categoryId", "rating", "plot", "year", "added"}};
     const Picked<8> f(o, keys);
-    if (!f.integer(0, c.id) || !f.text(1, c.name) || !f.text(5, c.plot) || !f.picture(2, c.cover, ctx)
+    if (!f.integer(0, c.id) || !f.text(1, c.name, ctx) || !f.text(5, c.plot, ctx) || !f.picture(2, c.cover, ctx)
         || !f.pooled(3, c.categoryId, ctx) || !f.pooled(4, c.rating, ctx) || !f.pooled(6, c.year, ctx))
         return false;
     // `added` may be missing or null.

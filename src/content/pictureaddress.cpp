@@ -2,6 +2,7 @@
 
 #include "compacttext.h"
 #include "jsondoc.h"
+#include "textarena.h"
 
 #include <QHashFunctions>
 #include <QMutex>
@@ -82,11 +83,20 @@ size_t folderLength(std::string_view utf8)
 
 } // namespace
 
-PictureAddress PictureAddress::make(quint32 prefix, std::string_view rest)
+PictureAddress PictureAddress::make(quint32 prefix, std::string_view rest, TextArena *arena)
 {
     PictureAddress out;
     if (prefix == 0 && rest.empty())
         return out;
+    if (arena && rest.size() + 2 * TextArena::kMaxSizeBytes <= TextArena::kLargestEntry) {
+        const auto size = quint32(rest.size());
+        char *entry = arena->place(TextArena::sizeBytes(prefix) + TextArena::sizeBytes(size) + rest.size());
+        char *bytes = TextArena::putSize(TextArena::putSize(entry, prefix), size);
+        if (!rest.empty())
+            std::memcpy(bytes, rest.data(), rest.size());
+        out.m_p = reinterpret_cast<quintptr>(entry) | kInArena;
+        return out;
+    }
     if (rest.size() > std::numeric_limits<quint32>::max() - sizeof(Block))
         throw std::bad_alloc();
     auto *d = static_cast<Block *>(std::malloc(sizeof(Block) + rest.size()));
@@ -96,7 +106,7 @@ PictureAddress PictureAddress::make(quint32 prefix, std::string_view rest)
     d->size = quint32(rest.size());
     if (!rest.empty())
         std::memcpy(d->bytes(), rest.data(), rest.size());
-    out.m_d = d;
+    out.m_p = reinterpret_cast<quintptr>(d);
     return out;
 }
 
@@ -107,7 +117,7 @@ PictureAddress PictureAddress::fromUtf8(std::string_view utf8)
     return make(id, id ? utf8.substr(cut) : utf8);
 }
 
-PictureAddress PictureAddress::Reader::make(std::string_view utf8)
+PictureAddress PictureAddress::Reader::make(std::string_view utf8, TextArena *arena)
 {
     const size_t cut = folderLength(utf8);
     const std::string_view folder = utf8.substr(0, cut);
@@ -115,7 +125,7 @@ PictureAddress PictureAddress::Reader::make(std::string_view utf8)
         m_id = intern(folder);
         m_prefix = folder;
     }
-    return PictureAddress::make(m_id, m_id ? utf8.substr(cut) : utf8);
+    return PictureAddress::make(m_id, m_id ? utf8.substr(cut) : utf8, arena);
 }
 
 PictureAddress::PictureAddress(const QString &text)
@@ -128,22 +138,29 @@ PictureAddress::PictureAddress(const QString &text)
 
 PictureAddress::PictureAddress(const PictureAddress &other)
 {
-    if (other.m_d)
-        *this = make(other.m_d->prefix, other.rest());
+    if (other.m_p & kInArena) {
+        TextArena::hold(reinterpret_cast<const void *>(other.m_p & ~kInArena));
+        m_p = other.m_p;
+    } else if (other.m_p) {
+        *this = make(other.prefixId(), other.rest());
+    }
 }
 
 PictureAddress &PictureAddress::operator=(const PictureAddress &other)
 {
     if (this != &other) {
         PictureAddress copy(other);
-        std::swap(m_d, copy.m_d);
+        std::swap(m_p, copy.m_p);
     }
     return *this;
 }
 
 PictureAddress::~PictureAddress()
 {
-    std::free(m_d);
+    if (m_p & kInArena)
+        TextArena::release(reinterpret_cast<const void *>(m_p & ~kInArena));
+    else
+        std::free(reinterpret_cast<Block *>(m_p));
 }
 
 quint32 PictureAddress::sharedPrefixes()
@@ -151,29 +168,47 @@ quint32 PictureAddress::sharedPrefixes()
     return table().count.load(std::memory_order_acquire) - 1;
 }
 
+quint32 PictureAddress::prefixId() const
+{
+    if (m_p & kInArena) {
+        const char *at = reinterpret_cast<const char *>(m_p & ~kInArena);
+        return TextArena::getSize(at);
+    }
+    return m_p ? reinterpret_cast<const Block *>(m_p)->prefix : 0;
+}
+
 std::string_view PictureAddress::prefix() const
 {
-    if (!m_d || !m_d->prefix)
-        return {};
-    return prefixEntry(m_d->prefix).utf8;
+    const quint32 id = prefixId();
+    return id ? std::string_view(prefixEntry(id).utf8) : std::string_view();
 }
 
 std::string_view PictureAddress::rest() const
 {
-    return m_d ? std::string_view(m_d->bytes(), m_d->size) : std::string_view();
+    if (m_p & kInArena) {
+        const char *at = reinterpret_cast<const char *>(m_p & ~kInArena);
+        TextArena::getSize(at); // the folder
+        const quint32 size = TextArena::getSize(at);
+        return std::string_view(at, size);
+    }
+    if (!m_p)
+        return std::string_view();
+    auto *d = reinterpret_cast<Block *>(m_p);
+    return std::string_view(d->bytes(), d->size);
 }
 
 QString PictureAddress::toString() const
 {
-    if (!m_d)
+    if (!m_p)
         return QString();
     QString out;
-    if (m_d->prefix) {
-        const QString &head = prefixEntry(m_d->prefix).text;
-        out.reserve(head.size() + qsizetype(m_d->size));
+    const std::string_view tail = rest();
+    if (const quint32 id = prefixId()) {
+        const QString &head = prefixEntry(id).text;
+        out.reserve(head.size() + qsizetype(tail.size()));
         out += head;
     }
-    appendUtf8(out, rest());
+    appendUtf8(out, tail);
     return out;
 }
 
@@ -195,9 +230,11 @@ void PictureAddress::appendJson(QByteArray &out) const
 
 bool operator==(const PictureAddress &a, const PictureAddress &b)
 {
-    if (!a.m_d || !b.m_d)
-        return !a.m_d && !b.m_d;
-    if (a.m_d->prefix == b.m_d->prefix)
+    if (!a.m_p || !b.m_p)
+        return !a.m_p && !b.m_p;
+    if (a.m_p == b.m_p)
+        return true;
+    if (a.prefixId() == b.prefixId())
         return a.rest() == b.rest();
     // Two splits of one text: an address kept whole when the table was full.
     const std::string_view ha = a.prefix(), ta = a.rest(), hb = b.prefix(), tb = b.rest();

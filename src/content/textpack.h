@@ -2,6 +2,7 @@
 
 #include "compacttext.h"
 #include "pictureaddress.h"
+#include "textarena.h"
 
 #include <QString>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 // What reading a long list keeps from record to record, so that a catalog of
 // 100,000 records takes little more memory than its file:
+// - the records' texts are kept one after another in the list's arena;
 // - texts that repeat across the list (category ids, ratings, extensions,
 //   years) are made once and shared by the records;
 // - picture addresses find their folder in the shared table once per
@@ -17,12 +19,14 @@
 class TextPack
 {
 public:
+    // A record's own text, in the list's arena.
+    CompactText text(std::string_view sv) { return CompactText::fromUtf8(sv, m_arena); }
     // A category id as a QString, shared.
     QString pooled(std::string_view sv) { return m_strings.pooled(sv, [sv] { return fromUtf8(sv); }); }
     // A record's repeating text, shared.
     CompactText pooledText(std::string_view sv)
     {
-        return m_texts.pooled(sv, [sv] { return CompactText::fromUtf8(sv); });
+        return m_texts.pooled(sv, [this, sv] { return CompactText::fromUtf8(sv, m_arena); });
     }
 
     // The text `make()` gives for a value that is not a text (a number, a
@@ -41,11 +45,14 @@ public:
     }
 
     // A logo's or poster's address, its folder looked up once per change.
-    PictureAddress picture(std::string_view sv) { return m_pictures.make(sv); }
+    PictureAddress picture(std::string_view sv) { return m_pictures.make(sv, &m_arena); }
 
     static QString fromUtf8(std::string_view sv) { return QString::fromUtf8(sv.data(), qsizetype(sv.size())); }
 
 private:
+    // First: the pools below hold texts in it.
+    TextArena m_arena;
+
     // Open addressing over the texts' bytes, at most 16, kept as two words
     // (or a value's bits and its kind). Empty texts are never pooled (they
     // take no memory).

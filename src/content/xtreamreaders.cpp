@@ -170,11 +170,11 @@ struct Fields
         return PictureAddress(text(i)); // a number or null in its text form
     }
     // A record's own text: a string as it is, any other value in its text form.
-    CompactText own(size_t i) const
+    CompactText own(size_t i, TextPack &pack) const
     {
         std::string_view sv;
         if (found[i] && value[i].get_string().get(sv) == simdjson::SUCCESS)
-            return CompactText::fromUtf8(sv);
+            return pack.text(sv);
         return CompactText(text(i));
     }
     CompactText shared(size_t i, TextPack &pack) const
@@ -425,8 +425,8 @@ void readChannel(const object &o, ListBuilder<LiveChannel> &out, TextPack &pack)
     c.categoryId = f.shared(5, pack);
     c.hasArchive = f.number(6) == 1;
     c.icon = f.picture(3, pack);
-    c.name = f.own(1);
-    c.epgId = f.own(4);
+    c.name = f.own(1, pack);
+    c.epgId = f.own(4, pack);
 }
 
 void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
@@ -447,7 +447,7 @@ void readMovie(const object &o, ListBuilder<VodItem> &out, TextPack &pack)
         m.ext = mp4;
     m.added = f.number(4);
     m.icon = f.picture(2, pack);
-    m.name = f.own(0);
+    m.name = f.own(0, pack);
 }
 
 void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pack)
@@ -469,8 +469,8 @@ void readSeriesEntry(const object &o, ListBuilder<SeriesItem> &out, TextPack &pa
     s.year = pack.pooledText(std::string_view(year.constData(), size_t(year.size())));
     s.added = f.number(6);
     s.cover = f.picture(2, pack);
-    s.name = f.own(0);
-    s.plot = f.own(3);
+    s.name = f.own(0, pack);
+    s.plot = f.own(3, pack);
 }
 
 } // namespace

@@ -141,6 +141,30 @@ private slots:
                 }
     }
 
+    // The index keeps its orders and the folded names of the names that are
+    // not ASCII only: the others are searched where the catalog holds them.
+    void indexHoldsNoCopyOfAsciiNames()
+    {
+        const QList<VodItem> &movies = m_sample[1].movies;
+        const SectionIndexPtr index = SectionIndex::build(Section::Movies, m_sample[1], QLocale());
+        qsizetype wide = 0;
+        qsizetype wideBytes = 0;
+        for (const VodItem &m : movies) {
+            const QString name = m.name.toString();
+            if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+                ++wide;
+                wideBytes += fold(name).size() * qsizetype(sizeof(QChar));
+            }
+        }
+        QVERIFY(wide > 0 && wide < movies.size() / 2);
+        const qsizetype n = movies.size();
+        // Three orders of 4-byte positions, one bit a name for ties, and per
+        // name beyond ASCII its folded text, its position and where it ends.
+        const qsizetype allowed = 3 * n * qsizetype(sizeof(int)) + n / 8 + 8 + wideBytes + wide * 8;
+        QVERIFY2(index->memoryBytes() <= allowed,
+                 qPrintable(QStringLiteral("%1 bytes, %2 allowed").arg(index->memoryBytes()).arg(allowed)));
+    }
+
     void theModelPublishesThePass()
     {
         auto m = make(Section::Movies);
@@ -228,6 +252,15 @@ private slots:
         QTest::newRow("mixed, latin") << mixed << "cafe n" << QStringList{"Café Noir"};
         QTest::newRow("mixed, beyond ASCII") << mixed << "aße" << QStringList{"Straße"};
         QTest::newRow("mixed, none") << mixed << "zz" << QStringList{};
+        // ASCII names are searched as they are, blanks at their ends included.
+        const QStringList blanks{"  Tea Time\t", "Mi\tTea", "TEA", "Té verde", "\tte", "T", "tée"};
+        QTest::newRow("blanks, capitals") << blanks << "TEA" << QStringList{"  Tea Time\t", "Mi\tTea", "TEA"};
+        QTest::newRow("blanks, inner blank") << blanks << "a t" << QStringList{"  Tea Time\t"};
+        QTest::newRow("blanks, inner tab") << blanks << " i\tt " << QStringList{"Mi\tTea"};
+        QTest::newRow("blanks, every name") << blanks << "t" << blanks;
+        QTest::newRow("blanks, accent folded") << blanks << "TE" << QStringList{"  Tea Time\t", "Mi\tTea", "TEA", "Té verde", "\tte", "tée"};
+        QTest::newRow("blanks, longer than a name") << blanks << "tea time tea" << QStringList{};
+        QTest::newRow("blanks, folded to ASCII") << blanks << "TÉE" << QStringList{"tée"};
     }
     void searchInEveryScript()
     {

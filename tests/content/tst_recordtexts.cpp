@@ -1,6 +1,7 @@
 #include "compacttext.h"
 #include "jsondoc.h"
 #include "pictureaddress.h"
+#include "textarena.h"
 
 #include <QSet>
 #include <QThread>
@@ -96,6 +97,101 @@ private slots:
         QCOMPARE(shared.toString(), QStringLiteral("compartido"));
     }
 
+    // Texts of a long list kept in its arena: the same text, whatever its
+    // length (one or two bytes give it, and the longest go to a block of their own).
+    void arenaTextsKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inArena");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one") << QStringLiteral("a") << true;
+        QTest::newRow("127 bytes") << QString(127, QLatin1Char('x')) << true;
+        QTest::newRow("128 bytes") << QString(128, QLatin1Char('y')) << true;
+        QTest::newRow("accents") << QStringLiteral("Película «Niño» 🎬") << true;
+        QTest::newRow("a null inside") << QString(QStringLiteral("a\0b").constData(), 3) << true;
+        QTest::newRow("longest in the arena") << QString(int(TextArena::kLargestEntry - TextArena::kMaxSizeBytes), QLatin1Char('z')) << true;
+        QTest::newRow("too long for it") << QString(int(TextArena::kLargestEntry), QLatin1Char('w')) << false;
+    }
+    void arenaTextsKeepTheirText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inArena);
+        const QByteArray utf8 = text.toUtf8();
+        const qsizetype chunksBefore = TextArena::liveChunks();
+        CompactText kept;
+        {
+            TextArena arena;
+            const CompactText before = CompactText::fromUtf8("before", arena);
+            const CompactText t = CompactText::fromUtf8(view(utf8), arena);
+            const CompactText after = CompactText::fromUtf8("after", arena);
+            QCOMPARE(t.inArena(), inArena);
+            QCOMPARE(t.toString(), text);
+            QCOMPARE(QByteArray(t.utf8().data(), qsizetype(t.utf8().size())), utf8);
+            QVERIFY(t == CompactText::fromUtf8(view(utf8)));
+            QCOMPARE(qHash(t, 3), qHash(CompactText(text), 3));
+            QCOMPARE(before.toString(), QStringLiteral("before"));
+            QCOMPARE(after.toString(), QStringLiteral("after"));
+            kept = t;
+            QVERIFY(kept.sharesWith(t));
+        }
+        // The text outlives its arena and the other texts of its chunk.
+        QCOMPARE(kept.toString(), text);
+        QCOMPARE(TextArena::liveChunks(), chunksBefore + (inArena ? 1 : 0));
+        kept = CompactText();
+        QCOMPARE(TextArena::liveChunks(), chunksBefore);
+    }
+
+    // A chunk goes back with the last text that points into it, whichever
+    // thread drops it, however many copies were made and dropped meanwhile.
+    void chunksGoBackWithTheirLastText()
+    {
+        const qsizetype chunksBefore = TextArena::liveChunks();
+        QList<CompactText> texts;
+        QList<PictureAddress> pictures;
+        {
+            TextArena arena;
+            PictureAddress::Reader reader;
+            for (int i = 0; i < 20000; ++i) {
+                texts.append(CompactText::fromUtf8(view(QStringLiteral("Canal %1 HD").arg(i).toUtf8()), arena));
+                pictures.append(reader.make(view(QStringLiteral("http://img.test/p/%1.png").arg(i).toUtf8()), &arena));
+            }
+        }
+        const qsizetype chunks = TextArena::liveChunks() - chunksBefore;
+        // About 30 bytes an entry: several chunks, none of them half empty.
+        QVERIFY(chunks >= 8);
+        QVERIFY(chunks <= 20000 * 2 * 32 / qsizetype(TextArena::kChunkBytes) + 1);
+        QVERIFY(pictures.at(5).inArena());
+        PictureAddress copy = pictures.at(5);
+        QVERIFY(copy.inArena());
+        QCOMPARE(copy, pictures.at(5));
+
+        const auto churn = [](QList<CompactText> part) {
+            bool ok = true;
+            for (const CompactText &t : part) {
+                CompactText a = t;
+                ok = ok && a == t && a.toString().startsWith(QStringLiteral("Canal "));
+            }
+            return ok;
+        };
+        QList<QFuture<bool>> runs;
+        for (int i = 0; i < 4; ++i)
+            runs.append(QtConcurrent::run(churn, texts.mid(i * 5000, 5000)));
+        CompactText last = texts.at(0);
+        texts.clear(); // the runs still hold their parts
+        for (auto &r : runs)
+            QVERIFY(r.result());
+        runs.clear();
+        QThreadPool::globalInstance()->waitForDone(); // the runs' parts dropped
+        pictures.clear();
+        // Only the first chunk is left, held by the two values made in it.
+        QCOMPARE(TextArena::liveChunks() - chunksBefore, 1);
+        QCOMPARE(copy.toString(), QStringLiteral("http://img.test/p/5.png"));
+        QCOMPARE(last.toString(), QStringLiteral("Canal 0 HD"));
+        copy = PictureAddress();
+        last = CompactText();
+        QCOMPARE(TextArena::liveChunks(), chunksBefore);
+    }
+
     void keepsTheText_data()
     {
         QTest::addColumn<QString>("text");
@@ -119,8 +215,11 @@ private slots:
         const PictureAddress fromBytes = PictureAddress::fromUtf8(view(utf8));
         PictureAddress::Reader reader;
         const PictureAddress fromReader = reader.make(view(utf8));
+        TextArena arena;
+        const PictureAddress inArena = reader.make(view(utf8), &arena);
+        QCOMPARE(inArena.inArena(), !text.isEmpty());
 
-        for (const PictureAddress *a : {&fromText, &fromBytes, &fromReader}) {
+        for (const PictureAddress *a : {&fromText, &fromBytes, &fromReader, &inArena}) {
             QCOMPARE(a->toString(), text);
             QCOMPARE(a->toUtf8(), utf8);
             QCOMPARE(a->isEmpty(), text.isEmpty());

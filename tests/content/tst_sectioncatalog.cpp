@@ -1,10 +1,14 @@
+#include "iptvcatalog.h"
 #include "prefs.h"
 #include "savedaccount.h"
 #include "sectioncatalog.h"
+#include "textarena.h"
+#include "xtreamclient.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <malloc.h>
 
 namespace {
 
@@ -31,6 +35,13 @@ SectionCatalog bigCatalog()
                          1600000000 + i});
     c.updated = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
     return c;
+}
+
+// The heap's bytes in use and the text chunks alive.
+size_t heldBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd + size_t(TextArena::liveChunks()) * TextArena::kChunkBytes;
 }
 
 QByteArray lists(const SectionCatalog &c)
@@ -241,6 +252,74 @@ private slots:
         QCOMPARE(icon, QStringLiteral("http://img.example/vod/1.jpg"));
         QCOMPARE(plot.toString(), QStringLiteral("Una historia\n \"1\" 🎬"));
         QCOMPARE(year.toString(), QStringLiteral("1991"));
+    }
+
+    // A list read from a file or a server's answer costs its records and the
+    // bytes of their own texts, and little more: a text is not a heap block
+    // of its own (a header, the allocator's word and its rounding would take
+    // about as much again as a name).
+    void readListsKeepTextsCompactly_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("catalog file") << true;
+        QTest::newRow("server answers") << false;
+    }
+    void readListsKeepTextsCompactly()
+    {
+        QFETCH(bool, fromFile);
+        const SectionCatalog source = bigCatalog();
+        const QByteArray file = source.toFile(); // kept: the reading's own copy comes and goes
+        const IptvCatalog server(CatalogSize{15000, 30000, 15000, 40}, 1, QStringLiteral("http://127.0.0.1:1"));
+        const QByteArray liveAnswer = server.liveStreams();
+        const QByteArray vodAnswer = server.vodStreams();
+        const QByteArray seriesAnswer = server.seriesList();
+
+        const size_t before = heldBytes();
+        std::optional<SectionCatalog> read;
+        if (fromFile) {
+            read = SectionCatalog::fromFile(file);
+        } else {
+            read.emplace();
+            read->live = *XtreamClient::readLive(liveAnswer);
+            read->movies = *XtreamClient::readVod(vodAnswer);
+            read->series = *XtreamClient::readSeries(seriesAnswer);
+        }
+        QVERIFY(read);
+        const size_t held = heldBytes() - before;
+
+        // The least any form could take: the records and the bytes of the
+        // texts that are theirs alone (names, epg ids, plots, the end of
+        // each picture address); shared texts count nothing.
+        size_t floor = 0;
+        size_t texts = 0;
+        const auto own = [&](size_t bytes) {
+            floor += bytes;
+            texts += bytes ? 1 : 0;
+        };
+        const auto rest = [](const PictureAddress &a) {
+            const QByteArray utf8 = a.toUtf8();
+            return size_t(utf8.size() - utf8.lastIndexOf('/') - 1);
+        };
+        for (const LiveChannel &c : read->live) {
+            floor += sizeof(LiveChannel);
+            own(c.name.utf8().size()), own(c.epgId.utf8().size()), own(rest(c.icon));
+        }
+        for (const VodItem &m : read->movies) {
+            floor += sizeof(VodItem);
+            own(m.name.utf8().size()), own(rest(m.icon));
+        }
+        for (const SeriesItem &s : read->series) {
+            floor += sizeof(SeriesItem);
+            own(s.name.utf8().size()), own(s.plot.utf8().size()), own(rest(s.cover));
+        }
+        QVERIFY(texts > 20000);
+        // A few bytes a text (its length, the room that keeps it at an even
+        // address, a picture's folder), a part-filled chunk a list, and what
+        // the allocator keeps in its per-thread caches.
+        const size_t allowed = floor + 4 * texts + 3 * TextArena::kChunkBytes + 512 * 1024;
+        if (held > allowed)
+            QFAIL(qPrintable(QStringLiteral("%1 bytes held for %2 texts: %3 a text above the least")
+                                 .arg(held).arg(texts).arg(double(held - floor) / double(texts), 0, 'f', 1)));
     }
 
     void autoUpdateMode()
