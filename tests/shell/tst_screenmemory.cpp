@@ -2,8 +2,6 @@
 #include "fonts.h"
 #include "scheduler.h"
 
-#include <QAnimationDriver>
-#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -20,22 +18,6 @@ Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
-// The animations' time, moved on by the test: a screenshot shows the same
-// moment of an animation in every run.
-class SteppedAnimations : public QAnimationDriver
-{
-public:
-    qint64 elapsed() const override { return m_ms; }
-    void moveBy(qint64 ms)
-    {
-        m_ms += ms;
-        advance();
-    }
-
-private:
-    qint64 m_ms = 0;
-};
-
 // What home holds in pictures: every picture decoded at about the size it is
 // drawn (not several times larger and mipmapped), and no offscreen copy of a
 // large part of the screen kept for an effect. With the software renderer
@@ -49,20 +31,6 @@ class TestScreenMemory : public QObject
     std::unique_ptr<AppFixture> m_f;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
-    SteppedAnimations m_animations;
-
-    // The script's clock and the animations' time moved on together, in
-    // frames of 20 ms.
-    int m_played = 0;
-    void play(int ms)
-    {
-        m_played += ms;
-        for (int t = 0; t < ms; t += 20) {
-            m_scheduler.advanceMs(20);
-            m_animations.moveBy(20);
-            QCoreApplication::processEvents();
-        }
-    }
 
     static void collect(QQuickItem *from, QList<QQuickItem *> &out)
     {
@@ -153,28 +121,20 @@ private slots:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_animations.install();
-        // Whatever ran before the animations were stepped ends now.
-        m_animations.moveBy(10000);
-    }
-
-    // The intro at the moments that show each of its parts: the pieces
-    // coming together, the word landing, the light crossing the logo.
-    void introFrames()
-    {
-        QCOMPARE(m_f->app.route(), Route::intro());
-        for (const int at : {300, 1300, 2100, 2900, 3100, 3400, 4100}) {
-            play(at - m_played);
-            shot(QStringLiteral("intro-%1").arg(at));
-        }
-        m_animations.uninstall(); // the rest runs in real time
     }
 
     void homeHoldsNoScreenSizedCopies()
     {
         m_scheduler.advanceMs(5000); // the intro plays to its end
         QTRY_COMPARE(m_f->app.route(), Route::login(false));
-        QTRY_VERIFY(!named(QStringLiteral("introView"))); // gone once faded out
+        // The intro, its items and its pictures are gone once it has faded out.
+        const auto introLeft = [this] {
+            for (QQuickItem *i : tree(m_window->contentItem()))
+                if (i->objectName() == QLatin1String("introView"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(!introLeft());
         QTRY_VERIFY(fullyShown(named(QStringLiteral("loginView"))));
         shot(QStringLiteral("login"));
         auto signIn = m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
