@@ -52,6 +52,13 @@ class TestScreenMemory : public QObject
                 return i;
         return nullptr;
     }
+    static bool fullyShown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (i->opacity() < 1)
+                return false;
+        return item != nullptr;
+    }
     static bool isImage(QQuickItem *i) { return i->inherits("QQuickImage"); }
 
     // Each picture of the tree, decoded (its implicit size) no larger than
@@ -120,6 +127,16 @@ private slots:
     {
         m_scheduler.advanceMs(5000); // the intro plays to its end
         QTRY_COMPARE(m_f->app.route(), Route::login(false));
+        // The intro, its items and its pictures are gone once it has faded out.
+        const auto introLeft = [this] {
+            for (QQuickItem *i : tree(m_window->contentItem()))
+                if (i->objectName() == QLatin1String("introView"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(!introLeft());
+        QTRY_VERIFY(fullyShown(named(QStringLiteral("loginView"))));
+        shot(QStringLiteral("login"));
         auto signIn = m_f->app.login(QStringLiteral("demo"), QStringLiteral("demo"), true);
         QTRY_VERIFY_WITH_TIMEOUT((m_scheduler.advanceMs(50), m_f->app.route() == Route::home()), 20000);
         QTRY_VERIFY(named(QStringLiteral("homeView")));
@@ -131,13 +148,7 @@ private slots:
         QQuickItem *tile = named(QStringLiteral("tile_movies"));
         QVERIFY(tile);
         const double picture = 0.5 * tile->width() * tile->height();
-        const auto shown = [home] {
-            for (QQuickItem *i = home; i; i = i->parentItem())
-                if (i->opacity() < 1)
-                    return false;
-            return true;
-        };
-        QTRY_VERIFY(shown()); // faded in
+        QTRY_VERIFY(fullyShown(home)); // faded in
         shot(QStringLiteral("home"));
         noLargeLayers(home, picture);
         // The logo comes from a ladder of sizes: at most a step (4/3) above the size drawn.

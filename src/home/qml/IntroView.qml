@@ -46,6 +46,9 @@ Item {
         source: "qrc:/Lumora/Home/assets/intro/" + piece + ".png"
         smooth: true
         mipmap: true
+        // Shown once: the pictures go with the intro instead of waiting in
+        // the picture cache (with their textures) for a use that never comes.
+        cache: false
     }
 
     Item {
