@@ -1,9 +1,9 @@
 #include "secretservicestore.h"
 
+#include "systemlibrary.h"
+
 #include <QFileInfo>
-#include <QHash>
 #include <QStringDecoder>
-#include <dlfcn.h>
 
 // glib's headers use `signals` as an identifier.
 #pragma push_macro("signals")
@@ -53,40 +53,22 @@ struct SecretLib
 #undef LUMORA_SECRET_MEMBER
 };
 
-// Opens `soname` the way the program's own libraries are found, every symbol
-// bound now. Null when it cannot be opened or lacks one of the functions. A
-// library once opened stays loaded (glib's type system cannot be unloaded).
-const SecretLib *openLibrary(const QByteArray &soname)
+// A library once opened stays loaded (glib's type system cannot be unloaded).
+bool resolve(void *handle, SecretLib &lib)
 {
-    void *handle = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return nullptr;
-    auto *lib = new SecretLib;
     bool complete = true;
 #define LUMORA_SECRET_RESOLVE(name)                                                                                  \
-    lib->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                           \
-    complete = complete && lib->name;
+    lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                            \
+    complete = complete && lib.name;
     LUMORA_SECRET_FUNCTIONS(LUMORA_SECRET_RESOLVE)
 #undef LUMORA_SECRET_RESOLVE
-    if (!complete) {
-        delete lib;
-        return nullptr;
-    }
-    return lib;
+    return complete;
 }
 
 // The library by its name, opened at its first use by any store of the process.
 const SecretLib *library(const QByteArray &soname)
 {
-    static QMutex lock;
-    static QHash<QByteArray, const SecretLib *> opened;
-    QMutexLocker l(&lock);
-    const auto it = opened.constFind(soname);
-    if (it != opened.cend())
-        return *it;
-    const SecretLib *lib = openLibrary(soname);
-    opened.insert(soname, lib);
-    return lib;
+    return openSystemLibrary(soname, &resolve);
 }
 
 const SecretSchema *genericSchema()

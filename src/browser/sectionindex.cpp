@@ -256,16 +256,9 @@ QString SectionIndex::folded(qsizetype i) const
 {
     const auto it = std::lower_bound(m_wide.begin(), m_wide.end(), quint32(i));
     if (it == m_wide.end() || *it != quint32(i)) {
-        // An ASCII name: its own characters, trimmed and in lower case.
-        std::string_view n = name(i);
-        while (!n.empty() && (n.front() == ' ' || n.front() == '\t'))
-            n.remove_prefix(1);
-        while (!n.empty() && (n.back() == ' ' || n.back() == '\t'))
-            n.remove_suffix(1);
-        QString out(qsizetype(n.size()), Qt::Uninitialized);
-        for (size_t k = 0; k < n.size(); ++k)
-            out[qsizetype(k)] = QLatin1Char(asciiLower(n[k]));
-        return out;
+        // An ASCII name: its folded form is not kept, it is made again.
+        const std::string_view n = name(i);
+        return fold(QString::fromLatin1(n.data(), qsizetype(n.size())));
     }
     const size_t k = size_t(it - m_wide.begin());
     const qsizetype from = k ? m_wideEnds[k - 1] : 0;

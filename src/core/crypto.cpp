@@ -1,9 +1,8 @@
 #include "crypto.h"
 
+#include "systemlibrary.h"
+
 #include <QCryptographicHash>
-#include <QHash>
-#include <QMutex>
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -34,25 +33,17 @@ struct Library
 
 namespace {
 
-// Every symbol bound now. A library once opened stays loaded: OpenSSL keeps
-// per-thread state and exit handlers in it.
-const Library *openLibrary(const QByteArray &soname)
+// A library once opened stays loaded: OpenSSL keeps per-thread state and
+// exit handlers in it.
+bool resolve(void *handle, Library &lib)
 {
-    void *handle = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return nullptr;
-    auto *lib = new Library;
     bool complete = true;
 #define LUMORA_CRYPTO_RESOLVE(name)                                                                                  \
-    lib->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                           \
-    complete = complete && lib->name;
+    lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                            \
+    complete = complete && lib.name;
     LUMORA_CRYPTO_FUNCTIONS(LUMORA_CRYPTO_RESOLVE)
 #undef LUMORA_CRYPTO_RESOLVE
-    if (!complete) {
-        delete lib;
-        return nullptr;
-    }
-    return lib;
+    return complete;
 }
 
 const Library *systemLibrary()
@@ -73,15 +64,7 @@ auto up(char *p) { return reinterpret_cast<unsigned char *>(p); }
 
 const Library *library(const QByteArray &soname)
 {
-    static QMutex lock;
-    static QHash<QByteArray, const Library *> opened;
-    QMutexLocker l(&lock);
-    const auto it = opened.constFind(soname);
-    if (it != opened.cend())
-        return *it;
-    const Library *lib = openLibrary(soname);
-    opened.insert(soname, lib);
-    return lib;
+    return openSystemLibrary(soname, &resolve);
 }
 
 QByteArray sha256(QByteArrayView data)
