@@ -1,6 +1,7 @@
 #include "keychain.h"
 #include "memorysecretstore.h"
 #include "secretservicestore.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,12 +18,6 @@ std::unique_ptr<LocalVault> vaultAt(const QString &path)
     return std::make_unique<LocalVault>(path, "test-vault-label|", "spare-words", machine());
 }
 
-// Whether a library whose file name contains `name` is in the process.
-bool mapped(const char *name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
 } // namespace
 
 class TestKeychain : public QObject
@@ -107,15 +102,15 @@ private slots:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp.path()));
         SecretServiceStore store;
-        QVERIFY(!mapped("libsecret-1.so"));
+        QVERIFY(!TestSupport::mapped("libsecret-1.so"));
         QVERIFY(!store.get("ID-4"));
         store.remove("ID-4");
-        QVERIFY(!mapped("libsecret-1.so"));
+        QVERIFY(!TestSupport::mapped("libsecret-1.so"));
 
         // A bus address that leads nowhere fails at once, through libsecret.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(tmp.filePath("missing-bus")));
         QVERIFY(!store.get("ID-4"));
-        QVERIFY(mapped("libsecret-1.so"));
+        QVERIFY(TestSupport::mapped("libsecret-1.so"));
         store.remove("ID-4");
 
         auto vault = vaultAt(QString());

@@ -89,8 +89,7 @@ class TestAccountScreens : public QObject
 
     static bool webEngineMapped()
     {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+        return TestSupport::mapped("libQt6WebEngineCore");
     }
 
 private slots:

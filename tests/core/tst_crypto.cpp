@@ -1,16 +1,7 @@
 #include "crypto.h"
+#include "testsupport.h"
 
-#include <QFile>
 #include <QtTest>
-
-namespace {
-// Whether a library whose file name contains `name` is in the process.
-bool mapped(const char *name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-} // namespace
 
 class TestCrypto : public QObject
 {
@@ -19,11 +10,11 @@ private slots:
     // Runs first: nothing before it has sealed or opened anything.
     void libcryptoIsOpenedAtFirstUse()
     {
-        QVERIFY(!mapped("libcrypto.so"));
+        QVERIFY(!TestSupport::mapped("libcrypto.so"));
         QCOMPARE(Crypto::sha256("abc").size(), 32); // Qt's own
-        QVERIFY(!mapped("libcrypto.so"));
+        QVERIFY(!TestSupport::mapped("libcrypto.so"));
         QCOMPARE(Crypto::randomBytes(16).size(), 16);
-        QVERIFY(mapped("libcrypto.so"));
+        QVERIFY(TestSupport::mapped("libcrypto.so"));
     }
 
     // Without a usable libcrypto nothing is sealed or opened, and no call

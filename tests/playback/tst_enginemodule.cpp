@@ -5,20 +5,10 @@
 #include "enginemodule.h"
 #include "playbackfixture.h"
 #include "realfixture.h"
+#include "testsupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-bool mapped(const char *name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-} // namespace
 
 class TestEngineModule : public QObject
 {
@@ -29,14 +19,14 @@ private slots:
     void openedOnlyWhenAskedFor()
     {
         for (const char *lib : {"libgstreamer-1.0.so", "libvlc.so", "libvlccore.so", "libQt6Multimedia.so"})
-            QVERIFY2(!mapped(lib), lib);
+            QVERIFY2(!TestSupport::mapped(lib), lib);
         EngineModule *module = EngineModule::instance();
         QVERIFY2(module, qPrintable(EngineModule::loadError()));
         QVERIFY(EngineModule::loadError().isEmpty());
         QCOMPARE(EngineModule::instance(), module);
-        QVERIFY(mapped("liblumora_engines.so"));
+        QVERIFY(TestSupport::mapped("liblumora_engines.so"));
         module->prepare();
-        QVERIFY(mapped("libgstreamer-1.0.so") && mapped("libvlc.so"));
+        QVERIFY(TestSupport::mapped("libgstreamer-1.0.so") && TestSupport::mapped("libvlc.so"));
         // Its engines are the program's own interfaces.
         const auto platform = module->platform();
         const auto vlc = module->vlc({QStringLiteral("--aout=adummy")});

@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appstart.h"
 #include "enginemodule.h"
+#include "testsupport.h"
 
 #include <QOpenGLContext>
 #include <QQuickItem>
@@ -32,13 +33,6 @@ QQuickItem *findNamed(QQuickItem *from, const QString &name)
             return found;
     }
     return nullptr;
-}
-
-// Whether a library whose file name contains `name` is in the process.
-bool mapped(const char *name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 // Whether every pixel of `img` is `colour`.
@@ -137,7 +131,7 @@ private slots:
             // desktop's secret store at their first use.
             for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so",
                                     "libqtquickcontrols2plugin.so", "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
-                if (mapped(lib))
+                if (TestSupport::mapped(lib))
                     lateAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
         });
@@ -185,7 +179,7 @@ private slots:
             enginesReady = true;
         QTRY_VERIFY_WITH_TIMEOUT(enginesReady, 60000);
         QVERIFY(EngineModule::instance());
-        QVERIFY(mapped("liblumora_engines.so") && mapped("libgstreamer-1.0.so") && mapped("libvlc.so"));
+        QVERIFY(TestSupport::mapped("liblumora_engines.so") && TestSupport::mapped("libgstreamer-1.0.so") && TestSupport::mapped("libvlc.so"));
 
         // The web view's pictures reach the window: its GL context shares with
         // the one the web engine takes (made before the window showed).
