@@ -173,11 +173,19 @@ Item {
                         }
                     }
                 }
-                OpacityMask {
+                // The pieces' shape in the light's colour, seen through the
+                // band: the same picture as the band masked by the pieces.
+                // Drawn this way round, the layer the pieces are drawn into is
+                // the effect's first picture, not its mask: the software
+                // renderer keeps every picture drawn into a mask's layer (here
+                // the pieces, 9 MB) long after the intro has gone.
+                ColorOverlay {
                     anchors.fill: parent
                     visible: sweep.shine > -1.2 && sweep.shine < 1.2
-                    source: sweep
-                    maskSource: pieces
+                    source: pieces
+                    color: "white"
+                    layer.enabled: visible
+                    layer.effect: OpacityMask { maskSource: sweep }
                 }
             }
 

@@ -1,0 +1,93 @@
+#include "appfixture.h"
+#include "fonts.h"
+#include "scheduler.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <malloc.h>
+
+Q_IMPORT_QML_PLUGIN(LumoraPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
+Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
+
+// A window that shows the intro when told; a small square moves all along,
+// so frames keep coming as on a screen with anything moving.
+const char kWindow[] =
+    "import QtQuick\n"
+    "Window {\n"
+    "    width: 1280; height: 800; visible: true; color: '#130923'\n"
+    "    property alias intro: loader.active\n"
+    "    property alias introItem: loader.item\n"
+    "    Loader { id: loader; anchors.fill: parent; active: false;\n"
+    "             source: 'qrc:/Lumora/Home/qml/IntroView.qml' }\n"
+    "    Rectangle { width: 2; height: 2\n"
+    "        NumberAnimation on opacity { from: 0; to: 1; loops: Animation.Infinite } }\n"
+    "}\n";
+
+// What the intro leaves behind once it has played and gone, on the software
+// renderer, where every picture the renderer holds is the program's own heap:
+// nothing of the size of its pictures (its pieces come to some 9 MB; its
+// compiled types and what the renderer keeps of its programs about 3 MB).
+class TestIntroMemory : public QObject
+{
+    Q_OBJECT
+    ManualClock m_clock{QDateTime::currentMSecsSinceEpoch()};
+    ManualScheduler m_scheduler{&m_clock};
+
+    static double heapMb()
+    {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd) / 1048576.0;
+    }
+
+private slots:
+    void leavesNoPicturesBehind()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        registerFonts();
+        AppFixture f(&m_clock, [this](AppRootOptions &o) { o.scheduler = &m_scheduler; });
+        QVERIFY(f.started);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        f.root.expose(&engine);
+        engine.loadData(kWindow);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(500);
+        const double before = heapMb();
+
+        // The intro plays through at its own pace, the light's sweep included.
+        window->setProperty("intro", true);
+        auto *intro = window->property("introItem").value<QQuickItem *>();
+        QVERIFY(intro);
+        auto *script = intro->property("script").value<QObject *>();
+        QVERIFY(script);
+        for (int i = 0; i < 40 && script->property("step").toInt() < 11; ++i) {
+            m_scheduler.advanceMs(100);
+            QTest::qWait(100);
+        }
+        QCOMPARE(script->property("step").toInt(), 11);
+        window->grabWindow().save(QStringLiteral(SHOT_DIR "/intromemory-end.png"));
+
+        // Gone, and the renderer asked to let go of what it keeps, as the app does.
+        window->setProperty("intro", false);
+        QTest::qWait(300);
+        window->releaseResources();
+        QTest::qWait(500);
+        const double left = heapMb() - before;
+        qInfo("heap left by the intro: %.1f MB", left);
+        QVERIFY2(left < 6, qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)));
+    }
+};
+
+QTEST_MAIN(TestIntroMemory)
+#include "tst_intromemory.moc"
