@@ -41,6 +41,9 @@ void runWaiting()
 
 bool whenSetUp(QObject *context, std::function<void()> ready)
 {
+    // A player asked for before anything started the set-up starts it: the
+    // library is never opened on the window's thread.
+    EngineFactory::prepareSystem();
     QMutexLocker lock(&setUp().lock);
     if (!setUp().running)
         return true;

@@ -142,7 +142,16 @@ void AppStart::fill()
     m_root->expose(m_engine.get());
     emit servicesBuilt();
     m_window->setProperty("contentHeld", false);
-    // While the intro plays: the first player then opens without the engines' set-up.
-    EngineFactory::prepareSystem();
+    // The engines' set-up (their library, GStreamer, libVLC: megabytes that
+    // stay) starts when a section first opens, where every player is opened
+    // from, so that the first play rarely waits for it; the intro, the login
+    // and home never need it.
+    AppState *app = &root->app();
+    m_enginesAtSection = connect(app, &AppState::routeChanged, this, [this, app] {
+        if (app->route().kind != Route::Kind::Section)
+            return;
+        disconnect(m_enginesAtSection);
+        EngineFactory::prepareSystem();
+    });
     emit started();
 }

@@ -68,5 +68,6 @@ private:
     QQmlComponent *m_component = nullptr; // owned by the engine
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_firstFrame;
+    QMetaObject::Connection m_enginesAtSection;
     std::future<QOpenGLContext *> m_sharedContext;
 };

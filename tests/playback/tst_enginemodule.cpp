@@ -110,6 +110,16 @@ private slots:
         c.stop();
     }
 
+    // Runs before anything started the set-up: the first player asked for
+    // starts it, off the window's thread, and waits for it.
+    void aPlayerStartsTheSetUp()
+    {
+        bool ready = false;
+        QVERIFY(!EngineFactory::system().whenReady(this, [&] { ready = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 60000);
+        QVERIFY(EngineFactory::system().whenReady(this, [] {}));
+    }
+
     // The program's own way: the set-up opens the library on a worker, a
     // player asked for meanwhile waits for it, then plays on either engine.
     void playsThroughTheSetUp_data()

@@ -85,7 +85,7 @@ private slots:
         QTest::addColumn<QByteArray>("height");
         QTest::addColumn<QByteArray>("wantWidth");
         QTest::addColumn<QByteArray>("wantHeight");
-        QTest::newRow("unset") << QByteArray() << QByteArray() << QByteArray("1024") << QByteArray("1024");
+        QTest::newRow("unset") << QByteArray() << QByteArray() << QByteArray("512") << QByteArray("512");
         QTest::newRow("both set") << QByteArray("4096") << QByteArray("2048") << QByteArray("4096") << QByteArray("2048");
         QTest::newRow("width set") << QByteArray("512") << QByteArray() << QByteArray("512") << QByteArray();
         QTest::newRow("height set") << QByteArray() << QByteArray("512") << QByteArray() << QByteArray("512");
@@ -173,7 +173,13 @@ private slots:
         // The intro's end still leads on: no account saved, so the login form.
         QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
         QVERIFY(start.root()->remote().loaded()); // the configuration came during the intro
-        // The engines' set-up, started with the intro, has opened their library.
+        // Neither the intro nor the login plays anything: the engines wait for a section.
+        QTest::qWait(500);
+        for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})
+            QVERIFY2(!TestSupport::mapped(lib), lib);
+        // The first section opened starts their set-up, which opens their library.
+        start.root()->app().goSection(QStringLiteral("live"));
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::mapped("libgstreamer-1.0.so"), 60000);
         bool enginesReady = false;
         if (EngineFactory::system().whenReady(this, [&] { enginesReady = true; }))
             enginesReady = true;
