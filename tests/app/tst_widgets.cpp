@@ -184,6 +184,44 @@ private slots:
         QCOMPARE(kids.first()->property("source").toUrl().fileName(), asset + ".png");
     }
 
+    // The logo's assets fade to nothing at their edges, so smoothing the
+    // edges of the drawn picture (a separate, costlier program of the
+    // renderer) would change no pixel worth seeing: drawn with and without it,
+    // every logo of the gallery looks the same, at whole and at fractional
+    // positions and sizes.
+    void logoEdgesNeedNoSmoothing()
+    {
+        const QStringList names{"logoDefault", "logoHeight40", "logoHeight28", "logo150", "logo260"};
+        QList<QQuickItem *> pictures;
+        for (const QString &name : names) {
+            QQuickItem *logo = item(name.toLatin1());
+            QVERIFY(logo);
+            QQuickItem *picture = logo->childItems().value(0);
+            QVERIFY(picture);
+            QTRY_COMPARE(picture->property("status").toInt(), 1);
+            QCOMPARE(picture->property("antialiasing").toBool(), false);
+            pictures << picture;
+        }
+        const QImage plain = m_window->grabWindow();
+        for (QQuickItem *p : pictures)
+            p->setProperty("antialiasing", true);
+        const QImage smoothed = m_window->grabWindow();
+        for (QQuickItem *p : pictures)
+            p->setProperty("antialiasing", false);
+        const qreal dpr = m_window->effectiveDevicePixelRatio();
+        int worst = 0;
+        for (QQuickItem *p : pictures) {
+            const QRect r = p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).toAlignedRect().adjusted(-2, -2, 2, 2);
+            for (int y = int(r.top() * dpr); y <= int(r.bottom() * dpr); ++y)
+                for (int x = int(r.left() * dpr); x <= int(r.right() * dpr); ++x) {
+                    const QColor a = plain.pixelColor(x, y), b = smoothed.pixelColor(x, y);
+                    worst = qMax(worst, qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))));
+                }
+        }
+        qInfo("largest difference in a colour channel: %d of 255", worst);
+        QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    }
+
     void menuWithTitleAndSubmenus()
     {
         QQuickItem *lumMenu = item("settingsMenu");

@@ -24,6 +24,6 @@ Item {
         // The asset is at most a step of the ladder larger than drawn: no
         // mipmaps (they would hold the picture a second time).
         smooth: true
-        antialiasing: true
+        antialiasing: false
     }
 }
