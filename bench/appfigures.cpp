@@ -49,6 +49,9 @@ Figures runChild(const QString &program, const QStringList &args, int timeoutMs)
         p.setProgram(program);
         p.setArguments(args);
     }
+    // BENCH_CHILD_STDERR names a file that collects what the children print on standard error.
+    if (qEnvironmentVariableIsSet("BENCH_CHILD_STDERR"))
+        p.setStandardErrorFile(qEnvironmentVariable("BENCH_CHILD_STDERR"), QIODevice::Append);
     p.start();
     Figures out;
     if (!p.waitForStarted(10000))

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -36,6 +37,10 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
                 std::printf("rss_kb %lld\n", ProcStat::rssKb());
+                std::fflush(stdout);
+                // For a heap profiler: end at once, so what is held shows as never freed.
+                if (qEnvironmentVariableIsSet("BENCH_END_AT"))
+                    std::_Exit(0);
                 QCoreApplication::quit();
             });
         },
