@@ -122,6 +122,14 @@ class TestRootView : public QObject
         collect(from, QString::fromLatin1(name), found);
         return found.value(0);
     }
+    // How many shader effects (the dimmed picture's grey) an item holds.
+    static int effectsIn(QQuickItem *from)
+    {
+        int n = QString::fromLatin1(from->metaObject()->className()).contains(QLatin1String("ShaderEffect")) ? 1 : 0;
+        for (QQuickItem *c : from->childItems())
+            n += effectsIn(c);
+        return n;
+    }
     // Types into a text field as a person would.
     void type(QQuickItem *field, const QString &text)
     {
@@ -287,8 +295,11 @@ private slots:
         QCOMPARE(m_root->app().route(), Route::home());
         QCOMPARE(hint->opacity(), 0.0); // fades in
         QTRY_COMPARE(hint->opacity(), 1.0);
+        QVERIFY(effectsIn(item("tile_series")) > 0); // dimmed: its picture in grey
         m_root->content().download(Section::Movies);
         QTRY_VERIFY_WITH_TIMEOUT(m_root->content().isReady(Section::Movies), 30000);
+        // A lit tile keeps no effect (nor its offscreen copies) for the dimmed look.
+        QTRY_COMPARE(effectsIn(item("tile_movies")), 0);
         shot("home-movies-ready");
         // At the smallest window the left column (logo, address, clock and
         // buttons) stays above the tiles.

@@ -24,14 +24,18 @@ Item {
         smooth: true
         visible: root.lit
     }
-    HueSaturation {
+    // Made only while dimmed: a lit picture keeps no effect, no offscreen
+    // copies of itself and no program of the renderer for it.
+    Loader {
         anchors.fill: parent
-        source: picture
-        visible: !root.lit
-        saturation: -1
-        lightness: root.dimLightness
-        opacity: root.dimOpacity
-        // Worked out once into a texture: a frame of the screen then only draws it.
-        layer.enabled: visible
+        active: !root.lit
+        sourceComponent: HueSaturation {
+            source: picture
+            saturation: -1
+            lightness: root.dimLightness
+            opacity: root.dimOpacity
+            // Worked out once into a texture: a frame of the screen then only draws it.
+            layer.enabled: true
+        }
     }
 }
