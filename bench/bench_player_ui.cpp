@@ -11,11 +11,13 @@
 #include "benchloop.h"
 #include "fakeengines.h"
 #include "fonts.h"
+#include "iptvserver.h"
 #include "memorysecretstore.h"
 #include "playerviewmodel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -115,8 +117,15 @@ PlayerViewModel *vmOf(QQmlApplicationEngine &engine)
 void cpuRun(const QString &clip, int seconds)
 {
     Root r;
+    // The clip over loopback http, as every stream: the engines open http and https only.
+    IptvServer server(QStringLiteral("s1"), QStringLiteral("Bench"));
+    server.setMediaDir(QFileInfo(clip).absolutePath());
+    if (!server.listen()) {
+        std::printf("cannot listen on loopback\n");
+        return;
+    }
     PlayItem item;
-    item.url = QUrl::fromLocalFile(clip);
+    item.url = QUrl(server.baseUrl() + QStringLiteral("/bench/") + QFileInfo(clip).fileName());
     item.title = QStringLiteral("1080p clip");
     item.key = QStringLiteral("movies:1");
 

@@ -438,7 +438,8 @@ int runEngineBench(const QString &mediaDir, int runs, const QString &only)
         std::fprintf(stderr, "bench: cannot listen on loopback\n");
         return 1;
     }
-    const QUrl hd = QUrl::fromLocalFile(mediaDir + QStringLiteral("/hd.mp4"));
+    // Over loopback http, for the engine and the bare library alike: the engines open http and https only.
+    const QUrl hd(server.baseUrl() + QStringLiteral("/bench/hd.mp4"));
     if (only.isEmpty() || only == QLatin1String("first"))
         firstFrames(server.baseUrl(), runs);
     if (only.isEmpty() || only == QLatin1String("cpu"))

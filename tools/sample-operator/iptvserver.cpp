@@ -70,6 +70,11 @@ IptvServer::IptvServer(QString id, QString name, QObject *parent)
     m_http.route(QStringLiteral("/images/"), [this](const HttpRequest &req) { return m_pictures.answer(req); });
     for (const char *kind : {"/live/", "/movie/", "/series/"})
         m_http.route(QString::fromLatin1(kind), [this](const HttpRequest &req) { return handleStream(req); });
+    // The benchmarks' 1080p clip (video only), over http as every stream: the players open nothing else.
+    m_http.route(QStringLiteral("/bench/"), [this](const HttpRequest &req) {
+        const QByteArray data = req.path == QLatin1String("/bench/hd.mp4") ? m_media.file(QStringLiteral("hd.mp4")) : QByteArray();
+        return data.isNull() ? HttpResponse::notFound() : HttpResponse{200, "video/mp4", data};
+    });
     connect(&m_http, &HttpServer::requestReceived, this, &IptvServer::onRequest);
 }
 
