@@ -8,6 +8,7 @@
 // "signin" signs in as demo and downloads the catalogs; "cached" starts with
 // the remembered account, settles home, then visits every section and the
 // connection test.
+#include "appplugins.h"
 #include "appstart.h"
 #include "benchloop.h"
 #include "benchroot.h"
@@ -24,7 +25,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThreadPool>
-#include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -34,14 +34,6 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "appplugins.h"
 #include "appstart.h"
 #include "frontwindow.h"
 #include "mallocarenas.h"
@@ -8,15 +9,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 int main(int argc, char *argv[])
 {

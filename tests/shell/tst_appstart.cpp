@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appplugins.h"
 #include "appstart.h"
 #include "enginemodule.h"
 #include "testsupport.h"
@@ -8,16 +9,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();

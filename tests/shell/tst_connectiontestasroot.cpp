@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appplugins.h"
 #include "fonts.h"
 #include "l10n.h"
 #include "speedtestmodel.h"
@@ -7,17 +8,8 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 // The connection test opened by root with the web engine's sandbox on (the
 // variable that turns it off is cleared before the engine starts): the web

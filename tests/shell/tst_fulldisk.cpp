@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appplugins.h"
 #include "fonts.h"
 #include "speedtestmodel.h"
 #include "storage.h"
@@ -9,18 +10,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <sched.h>
 #include <sys/mount.h>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 namespace {
 // A small tmpfs in a private mount namespace of this process (needs root or

@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appplugins.h"
 #include "fonts.h"
 #include "scheduler.h"
 
@@ -6,17 +7,8 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <malloc.h>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 // A window that shows the intro when told; a small square moves all along,
 // so frames keep coming as on a screen with anything moving.

@@ -5,6 +5,7 @@
 // the live preview, and the player's numbers keep their width.
 // Screenshots: layers-*.png in the test's build folder.
 #include "appfixture.h"
+#include "appplugins.h"
 #include "fakeengines.h"
 #include "fonts.h"
 #include "playerformat.h"
@@ -19,16 +20,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(LumoraPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_PlayerUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
-Q_IMPORT_QML_PLUGIN(Lumora_HomePlugin)
 
 class TestPlayerLayers : public QObject
 {
