@@ -164,7 +164,7 @@ int appFigures(int rounds)
                 qPrintable(emptyApp.text()));
     std::printf("  shared libraries mapped at the first frame: app %s, empty window %s (BENCH_LIBS=<file> lists them)\n",
                 qPrintable(appLibs.text()), qPrintable(emptyLibs.text()));
-    std::printf("  the app's window made (the GL context shared with the web view made first) by %s ms; "
+    std::printf("  the app's window made (the GL driver loaded first, on a thread of its own) by %s ms; "
                 "after its first frame, the services built and the window filled by %s ms\n",
                 qPrintable(appShown.text()), qPrintable(appFilled.text()));
     std::printf("  the web engine's library in the process: at the first frame %s, once home settled %s; "

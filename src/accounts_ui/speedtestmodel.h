@@ -69,8 +69,9 @@ public:
     // shared with the windows, which the application object then makes.
     static void prepareProcess();
     // The scene graph on OpenGL alone; before the application object. The
-    // caller then makes the shared context itself (qt_gl_set_global_share_context)
-    // before the first window shows.
+    // caller then hands the web engine a context to share
+    // (qt_gl_set_global_share_context) before it first runs: one made before
+    // the first window shows, or that window's own.
     static void prepareGraphicsApi();
 
     explicit SpeedTestModel(QUrl pageUrl, bool webAvailable = webViewCanRun(), QObject *parent = nullptr);

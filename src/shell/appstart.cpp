@@ -20,42 +20,48 @@ QT_END_NAMESPACE
 
 namespace {
 
-QOpenGLContext *ownSharedContext = nullptr;
-
-void deleteSharedContext()
+// Loads the GL driver on a thread of its own while this thread reads the
+// window's file: the first context of the process loads it, the longest step
+// of the start, and the QML loader needs this thread now and then. The
+// context goes at once: a context holds some 3 MB of the driver's, and the
+// web view shares the window's own (shareWindowContext).
+void loadGlDriver()
 {
-    if (qt_gl_global_share_context() == ownSharedContext)
-        qt_gl_set_global_share_context(nullptr);
-    delete ownSharedContext;
-    ownSharedContext = nullptr;
+    QOpenGLContext context;
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    context.create();
 }
 
-// The GL context every window's context and the web view's share, as the
-// application object makes it when asked to (Qt::AA_ShareOpenGLContexts), but
-// made on a thread of its own while this thread reads the window's file: the
-// first context of the process loads the GL driver, the longest step of the
-// start, and the QML loader needs this thread now and then. It must be there
-// before the window shows: a window's context joins the sharing only when it
-// is made. Deleted as the application object's would be: after the web
-// engine's own end, before the window system goes.
-QOpenGLContext *makeContextOn(QThread *owner)
+// The window's GL context becomes the one the web engine shares its pictures
+// through (the application object would make a context of its own for that
+// when asked to, Qt::AA_ShareOpenGLContexts). Handed over on this thread once
+// the scene graph is up, long before the connection test can open; taken back
+// as the context goes, after which nothing may share it.
+void shareWindowContext(QQuickWindow *window, QObject *guiThreadObject)
 {
-    auto *context = new QOpenGLContext;
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    // Kept even when it fails (no OpenGL here), as the application object's
-    // is: the web engine then makes no late one of its own.
-    context->create();
-    context->moveToThread(owner);
-    return context;
-}
-
-void shareContext(QOpenGLContext *context)
-{
-    ownSharedContext = context;
-    qt_gl_set_global_share_context(context);
-    qAddPostRoutine(deleteSharedContext);
-    // Qt::AA_ShareOpenGLContexts is not set: the scene graph and the web
-    // engine take the context above, and setting the flag now prints a warning.
+    QObject::connect(
+        window, &QQuickWindow::sceneGraphInitialized, guiThreadObject,
+        [window, guiThreadObject] {
+            auto *context = static_cast<QOpenGLContext *>(
+                window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
+            if (!context)
+                return;
+            QObject::connect(
+                context, &QOpenGLContext::aboutToBeDestroyed, context,
+                [context] {
+                    if (qt_gl_global_share_context() == context)
+                        qt_gl_set_global_share_context(nullptr);
+                },
+                Qt::DirectConnection);
+            QMetaObject::invokeMethod(
+                guiThreadObject,
+                [context = QPointer<QOpenGLContext>(context)] {
+                    if (context && !qt_gl_global_share_context())
+                        qt_gl_set_global_share_context(context);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace
@@ -76,7 +82,7 @@ AppStart::AppStart(std::function<AppRootOptions()> options, QObject *parent)
 
 AppStart::~AppStart()
 {
-    takeSharedContext();
+    waitForGlDriver();
     disconnect(m_firstFrame);
     delete m_window;
     m_engine.reset();
@@ -85,8 +91,8 @@ AppStart::~AppStart()
 
 bool AppStart::start()
 {
-    if (!qt_gl_global_share_context() && !m_sharedContext.valid())
-        m_sharedContext = std::async(std::launch::async, makeContextOn, QThread::currentThread());
+    if (!qt_gl_global_share_context() && !m_glDriver.valid())
+        m_glDriver = std::async(std::launch::async, loadGlDriver);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The program writes no log: QML's warnings would name picture addresses.
     m_engine->setOutputWarningsToStandardError(false);
@@ -102,15 +108,16 @@ bool AppStart::start()
     return true;
 }
 
-void AppStart::takeSharedContext()
+void AppStart::waitForGlDriver()
 {
-    if (m_sharedContext.valid())
-        shareContext(m_sharedContext.get());
+    if (m_glDriver.valid())
+        m_glDriver.get();
 }
 
 bool AppStart::createWindow()
 {
-    takeSharedContext();
+    // The window's context is made by the render thread once it shows.
+    waitForGlDriver();
     if (!m_component->isReady())
         return false;
     // The window without its content: the content needs the services.
@@ -120,6 +127,8 @@ bool AppStart::createWindow()
         delete made;
         return false;
     }
+    if (!qt_gl_global_share_context())
+        shareWindowContext(m_window, this);
     // Said by the render thread once the frame is on screen; the rest is built
     // on this thread right after.
     m_firstFrame = connect(m_window, &QQuickWindow::frameSwapped, this, &AppStart::fill, Qt::QueuedConnection);

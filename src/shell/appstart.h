@@ -11,13 +11,13 @@
 
 class QQmlApplicationEngine;
 class QQmlComponent;
-class QOpenGLContext;
 
 
 // The program's start, from the application object to the running intro:
 //   1. the window's file is read and compiled on the QML loader's thread
-//      while a thread of its own makes the GL context the web view shares its
-//      pictures through (it loads the GL driver, the longest step);
+//      while a thread of its own loads the GL driver (the longest step); the
+//      window's own GL context is later the one the web view shares its
+//      pictures through;
 //   2. the window is shown with the intro's first picture: its colour alone,
 //      since the intro fades in from nothing;
 //   3. once that frame is on screen, the services are built (AppRoot), the
@@ -58,8 +58,7 @@ signals:
 private:
     bool createWindow();
     void fill();
-    // Waits for the shared GL context and hands it to the process.
-    void takeSharedContext();
+    void waitForGlDriver();
 
     std::function<AppRootOptions()> m_options;
     // Declared before the engine: the engine and the window go first.
@@ -69,5 +68,5 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_firstFrame;
     QMetaObject::Connection m_enginesAtSection;
-    std::future<QOpenGLContext *> m_sharedContext;
+    std::future<void> m_glDriver;
 };

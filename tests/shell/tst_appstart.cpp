@@ -179,14 +179,27 @@ private slots:
         QVERIFY(EngineModule::instance());
         QVERIFY(TestSupport::mapped("liblumora_engines.so") && TestSupport::mapped("libgstreamer-1.0.so") && TestSupport::mapped("libvlc.so"));
 
-        // The web view's pictures reach the window: its GL context shares with
-        // the one the web engine takes (made before the window showed).
+        // The web engine takes the window's own GL context to share its
+        // pictures through: no second context is kept for it.
         QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         auto *own = static_cast<QOpenGLContext *>(
             window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
         QVERIFY(own);
-        QVERIFY(qt_gl_global_share_context());
-        QVERIFY(QOpenGLContext::areSharing(own, qt_gl_global_share_context()));
+        QCOMPARE(qt_gl_global_share_context(), own);
+
+        // And its pictures reach the window: the connection test's page
+        // (a light ground in a dark program) shows.
+        start.root()->app().setSpeedTest(true);
+        const auto pageGround = [window] {
+            const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = 0; y < shot.height(); y += 4)
+                for (int x = 0; x < shot.width(); x += 4)
+                    n += shot.pixel(x, y) == qRgb(0xf4, 0xf5, 0xf9) ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageGround() > 2000, 60000);
+        window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-connectiontest.png"));
     }
 };
 
