@@ -4,7 +4,9 @@
 #include "enginemodule.h"
 #include "testsupport.h"
 
+#include <QJSValue>
 #include <QOpenGLContext>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -169,6 +171,22 @@ private slots:
         QTest::qWait(500);
         for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})
             QVERIFY2(!TestSupport::mapped(lib), lib);
+        // The other screens' files are read ahead from the login on, the
+        // section screen's among them; its players' are not: the media
+        // library stays out until a player opens.
+        QQuickItem *stack = findNamed(window->contentItem(), QStringLiteral("screenStack"));
+        QVERIFY(stack);
+        const auto readAhead = [stack] {
+            const QVariantList files = stack->property("readAhead").value<QJSValue>().toVariant().toList();
+            for (const QVariant &f : files) {
+                auto *c = qobject_cast<QQmlComponent *>(f.value<QObject *>());
+                if (!c || !c->isReady())
+                    return false;
+            }
+            return !files.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readAhead(), 20000);
+        QVERIFY(!TestSupport::mapped("libQt6Multimedia.so"));
         // The first section opened starts their set-up, which opens their library.
         start.root()->app().goSection(QStringLiteral("live"));
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::mapped("libgstreamer-1.0.so"), 60000);

@@ -216,6 +216,52 @@ private slots:
         QTRY_VERIFY(!page->property("active").toBool());
     }
 
+    // Each player the layer builds plays what it was given: another movie
+    // after the last player has gone, and the last one again while its player
+    // is still fading out (a new build, not the leaving one).
+    void eachPlayerPlaysItsOwnItem()
+    {
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
+        QVERIFY(sm && sm->count() > 1);
+        QQuickItem *player = layer("playerLayer");
+        const auto playFromDetail = [&](int row) {
+            QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(row)))));
+            QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+            QTRY_VERIFY(play && play->isVisible() && play->isEnabled());
+            click(play);
+            QTRY_VERIFY(vm());
+        };
+        const auto shownItem = [&] {
+            auto *p = player->property("item").value<QObject *>();
+            return p ? p->property("item") : QVariant();
+        };
+
+        playFromDetail(0);
+        const QVariant first = view()->property("playing");
+        QCOMPARE(shownItem(), first);
+        closePlayer();
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
+
+        playFromDetail(1);
+        const QVariant second = view()->property("playing");
+        QVERIFY(second != first);
+        QCOMPARE(shownItem(), second);
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(player->property("active").toBool());
+        QObject *leaving = player->property("item").value<QObject *>();
+        view()->setProperty("playing", first);
+        QTRY_VERIFY(player->property("item").value<QObject *>() != leaving);
+        QCOMPARE(shownItem(), first);
+        QTRY_COMPARE(player->opacity(), 1.0);
+        closePlayer();
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
     // Escape goes to the topmost layer: the connection test over the player
     // closes first, then the player.
     void escapeClosesTheTopmostLayer()

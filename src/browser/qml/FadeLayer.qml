@@ -5,11 +5,16 @@ import QtQuick
 // content is built from `component` and reads `layer.held`: the value while
 // there is one, and the last one while the layer fades out, so the leaving
 // page or player stays whole until it is gone. A value given again while the
-// layer is still fading out gets a new build.
+// layer is still fading out gets a new build. Instead of `component`, the
+// content may be a file given by its address (`source`), made with the
+// properties `properties(held)` returns: that file, and everything it
+// imports, is read only when the layer first shows.
 Item {
     id: layer
     property var value: null
     property Component component
+    property url source
+    property var properties: null
     property int duration: 250
     property var held: null
     readonly property bool active: loader.active
@@ -34,6 +39,18 @@ Item {
         wasShown = now
     }
     onVisibleChanged: if (!visible && (value === null || value === undefined)) held = null
+
+    // A file's content is made with the properties of the value it shows: the
+    // file is given anew for each build, and taken back when the layer empties
+    // (so that the loader, made active again, cannot rebuild the last one).
+    onHeldChanged: {
+        if (String(source) === "")
+            return
+        if (held === null)
+            loader.source = ""
+        else if (loader.item === null)
+            loader.setSource(source, properties ? properties(held) : {})
+    }
 
     Loader {
         id: loader

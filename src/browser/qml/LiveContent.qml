@@ -229,10 +229,14 @@ Item {
                 // after the sleep timer ended the full player's playback.
                 Repeater {
                     model: parent.visible && !live.fullscreen && !live.channels.previewHeld ? [live.channels.selId] : []
-                    delegate: InlinePlayer {
+                    // Read by its address, as the full player is (SectionView),
+                    // and off this thread: the screen opens without waiting for it.
+                    delegate: Loader {
                         objectName: "previewInline"
                         anchors.fill: parent
-                        item: live.channels.selItem
+                        asynchronous: true
+                        Component.onCompleted: setSource("qrc:/Lumora/PlayerUi/qml/InlinePlayer.qml",
+                                                         { item: live.channels.selItem })
                         layer.enabled: true
                         layer.effect: RoundedMask { radius: 16 }
                     }

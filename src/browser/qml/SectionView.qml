@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Lumora
 import Lumora.Browser
-import Lumora.PlayerUi
 
 // The browser of one section. Wide (over 760 points): the rail, the category
 // column (or its strip) and the main area; narrow: a compact bar over the
@@ -199,23 +198,26 @@ Item {
     }
 
     // The full-window player, above everything else of the screen; its close
-    // clears only the item, so a detail page under it shows again.
+    // clears only the item, so a detail page under it shows again. Its files
+    // (and the media library they import) are read when a player first opens,
+    // not with a screen read ahead at home.
     FadeLayer {
         id: playerLayer
         objectName: "playerLayer"
         anchors.fill: parent
         z: 10
         value: view.playing
-        component: PlayerView {
-            item: playerLayer.held
-            engine: app.engineRaw
-            onClose: {
-                // Playback the sleep timer stopped stays stopped: the live
-                // preview does not start the channel again by itself.
-                if (view.channels)
-                    view.channels.playerClosed(sleepEnded)
-                view.playing = null
-            }
+        source: "qrc:/Lumora/PlayerUi/qml/PlayerView.qml"
+        properties: held => ({ item: held, engine: app.engineRaw })
+    }
+    Connections {
+        target: playerLayer.item
+        function onClose() {
+            // Playback the sleep timer stopped stays stopped: the live
+            // preview does not start the channel again by itself.
+            if (view.channels)
+                view.channels.playerClosed(playerLayer.item.sleepEnded)
+            view.playing = null
         }
     }
 }
