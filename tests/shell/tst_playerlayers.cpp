@@ -251,15 +251,18 @@ private slots:
         QVERIFY(second != first);
         QCOMPARE(shownItem(), second);
 
-        QTest::keyClick(m_window, Qt::Key_Escape);
-        QVERIFY(player->property("active").toBool());
+        // Closed and given the first movie again before any event runs: its
+        // player is still there, fading out.
         QObject *leaving = player->property("item").value<QObject *>();
+        view()->setProperty("playing", QVariant());
+        QVERIFY(player->property("active").toBool());
         view()->setProperty("playing", first);
         QTRY_VERIFY(player->property("item").value<QObject *>() != leaving);
         QCOMPARE(shownItem(), first);
         QTRY_COMPARE(player->opacity(), 1.0);
         closePlayer();
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
     }
 
     // Escape goes to the topmost layer: the connection test over the player
