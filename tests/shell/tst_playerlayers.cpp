@@ -101,6 +101,17 @@ class TestPlayerLayers : public QObject
         click(channelRow(index)); // plays it
         QTRY_VERIFY(vm());
     }
+    // Opens movie `row` of the Movies section's model and plays it from its page, as a person clicks.
+    void playMovie(int row)
+    {
+        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
+        QVERIFY(sm && sm->count() > row);
+        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(row)))));
+        QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
+        QTRY_VERIFY(play && play->isVisible() && play->isEnabled());
+        click(play);
+        QTRY_VERIFY(vm());
+    }
     void closePlayer()
     {
         if (vm())
@@ -224,29 +235,24 @@ private slots:
         goSection(QStringLiteral("movies"));
         if (QTest::currentTestFailed())
             return;
-        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
-        QVERIFY(sm && sm->count() > 1);
         QQuickItem *player = layer("playerLayer");
-        const auto playFromDetail = [&](int row) {
-            QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(row)))));
-            QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
-            QTRY_VERIFY(play && play->isVisible() && play->isEnabled());
-            click(play);
-            QTRY_VERIFY(vm());
-        };
         const auto shownItem = [&] {
             auto *p = player->property("item").value<QObject *>();
             return p ? p->property("item") : QVariant();
         };
 
-        playFromDetail(0);
+        playMovie(0);
+        if (QTest::currentTestFailed())
+            return;
         const QVariant first = view()->property("playing");
         QCOMPARE(shownItem(), first);
         closePlayer();
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
         QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
 
-        playFromDetail(1);
+        playMovie(1);
+        if (QTest::currentTestFailed())
+            return;
         const QVariant second = view()->property("playing");
         QVERIFY(second != first);
         QCOMPARE(shownItem(), second);
@@ -272,13 +278,9 @@ private slots:
         goSection(QStringLiteral("movies"));
         if (QTest::currentTestFailed())
             return;
-        auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
-        QVERIFY(sm && sm->count() > 0);
-        QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
-        QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
-        QTRY_VERIFY(play && play->isVisible());
-        click(play);
-        QTRY_VERIFY(vm());
+        playMovie(0);
+        if (QTest::currentTestFailed())
+            return;
         m_engines.platform->sendFailed();
         vm()->openSpeedTest();
         QVERIFY(m_f->app.speedTest());
