@@ -142,8 +142,15 @@ qsizetype JsonDoc::listReserve(double estimate, qsizetype bodyBytes, qsizetype r
     return qsizetype(std::min(estimate, limit));
 }
 
+void JsonDoc::dropByteOrderMark(QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+}
+
 std::optional<JsonDoc> JsonDoc::parse(QByteArray bytes)
 {
+    dropByteOrderMark(bytes);
     if (bytes.isEmpty())
         return std::nullopt; // not JSON (and simdjson must not be handed a document of nothing)
     auto doc = std::make_shared<simdjson::dom::document>();
@@ -196,7 +203,7 @@ JsonDoc::SliceResult JsonDoc::forEachSlice(QByteArray &body,
                                            const std::function<bool(const simdjson::dom::array &, double)> &slice,
                                            qsizetype sliceBytes)
 {
-    qsizetype first = 0;
+    qsizetype first = body.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark
     qsizetype last = body.size() - 1;
     while (first <= last && isBlank(body.at(first)))
         ++first;
@@ -282,7 +289,9 @@ JsonDoc::SliceResult JsonDoc::forEachSliceAt(QByteArray &body, qsizetype open, q
     // the end of the buffer is copied by the parser instead (rather than
     // copying the whole body to give it room at the end).
     char *data = body.data();
-    const qsizetype room = body.capacity();
+    // The room after the data: capacity() also counts free space at the front
+    // (what a removal of leading bytes leaves), which is no padding at all.
+    const qsizetype room = body.size() + body.data_ptr().freeSpaceAtEnd();
     simdjson::dom::parser parser;
     simdjson::dom::document doc; // reused: sized for the largest slice
     qsizetype start = open;      // the array's '[', or the comma before the slice

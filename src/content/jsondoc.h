@@ -30,6 +30,10 @@ public:
     // included. Nothing when the bytes are not JSON.
     static std::optional<JsonDoc> parse(QByteArray bytes);
 
+    // Removes a leading UTF-8 byte order mark, which servers whose scripts
+    // were saved with one send before their JSON (simdjson refuses it).
+    static void dropByteOrderMark(QByteArray &bytes);
+
     bool isNull() const { return !m_doc; }
     // The top-level value; only on a parsed document.
     simdjson::dom::element root() const;

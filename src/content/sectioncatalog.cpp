@@ -181,6 +181,7 @@ Outcome readSliced(QByteArray &bytes, SectionCatalog &c)
 
 std::optional<SectionCatalog> SectionCatalog::fromFile(QByteArray bytes)
 {
+    JsonDoc::dropByteOrderMark(bytes); // a file saved again by an editor that adds one
     {
         SectionCatalog c;
         switch (readSliced(bytes, c)) {

@@ -1,4 +1,5 @@
 #include "iptvcatalog.h"
+#include "jsondoc.h"
 #include "prefs.h"
 #include "savedaccount.h"
 #include "sectioncatalog.h"
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <malloc.h>
+#include <simdjson.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,31 @@ QByteArray lists(const SectionCatalog &c)
     return out;
 }
 
+
+// Bytes whose last one lies right before a page that cannot be read, with
+// `frontRoom` bytes of free space before the first: what removing leading
+// bytes leaves, with nothing after the data. Reading past the end faults.
+// The array is never freed (its memory is not the allocator's).
+QByteArray *guardedBytes(const QByteArray &content, qsizetype frontRoom)
+{
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype header = sizeof(QArrayData);
+    const qsizetype pages = (header + frontRoom + content.size() + page - 1) / page;
+    auto *base = static_cast<char *>(
+        mmap(nullptr, size_t((pages + 1) * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base == MAP_FAILED || mprotect(base + pages * page, size_t(page), PROT_NONE) != 0)
+        qFatal("cannot map a guarded buffer");
+    auto *d = reinterpret_cast<QTypedArrayData<char> *>(base);
+    d->ref_.storeRelaxed(1);
+    d->flags = {};
+    d->alloc = pages * page - header;
+    char *begin = base + pages * page - content.size();
+    memcpy(begin, content.constData(), size_t(content.size()));
+    auto *bytes = new QByteArray(QByteArray::DataPointer(d, begin, content.size()));
+    if (bytes->data_ptr().freeSpaceAtEnd() != 0 || bytes->data_ptr().freeSpaceAtBegin() < frontRoom)
+        qFatal("guarded buffer laid out wrongly");
+    return bytes;
+}
 } // namespace
 
 class TestSectionCatalog : public QObject
@@ -127,6 +156,9 @@ private slots:
         QTest::newRow("bad element") << QByteArray(R"({"categories":[{"id":1,"name":"x"}],"live":[],"movies":[],"series":[]})") << false << false;
         QTest::newRow("not json") << QByteArray("{\"categories\":[") << false << false;
         QTest::newRow("array at top") << QByteArray("[]") << false << false;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF{" + arrays + R"(,"updated":700000000})" << true << true;
+        QTest::newRow("byte order mark, whole reading")
+            << "\xEF\xBB\xBF{" + arrays + R"(,"extra":1,"extra":2})" << true << false;
     }
     void fileReading()
     {
@@ -172,6 +204,7 @@ private slots:
         trickyFile.replace("\"Película 29999\"", "\"P}],{\\\"x\\\":1},{\\\"a\\\":[]}]}\"");
 
         QTest::newRow("as written") << file << true << true << QString();
+        QTest::newRow("after a byte order mark") << "\xEF\xBB\xBF" + file << true << true << QString();
         QTest::newRow("lists reordered, blanks") << reordered << true << true << QString();
         QTest::newRow("pretty, keys sorted") << QJsonDocument::fromJson(file).toJson(QJsonDocument::Indented) << true
                                              << true << QString();
@@ -320,6 +353,27 @@ private slots:
         if (held > allowed)
             QFAIL(qPrintable(QStringLiteral("%1 bytes held for %2 texts: %3 a text above the least")
                                  .arg(held).arg(texts).arg(double(held - floor) / double(texts), 0, 'f', 1)));
+    }
+
+    // The slice reader lets the parser read past a slice only where the
+    // buffer has room after its data; free space at the front is none.
+    void slicesOfAnArrayWithRoomOnlyAtTheFront()
+    {
+        const QByteArray content = "{\"movies\":[{\"name\":\"Pel\u00edcula con un nombre largo\"},"
+                                   "{\"name\":\"Otra\"}]}";
+        QByteArray &body = *guardedBytes(content, 4096);
+        qsizetype close = -1;
+        QStringList names;
+        const auto result = JsonDoc::forEachSliceAt(body, content.indexOf('['), close,
+                                                    [&](simdjson::dom::element arr, qsizetype, bool) {
+                                                        for (simdjson::dom::element e : arr.get_array())
+                                                            names << QString::fromUtf8(std::string_view(e["name"]).data(),
+                                                                                       qsizetype(std::string_view(e["name"]).size()));
+                                                        return true;
+                                                    });
+        QCOMPARE(result, JsonDoc::SliceResult::read);
+        QCOMPARE(close, content.lastIndexOf(']'));
+        QCOMPARE(names, QStringList({QString::fromUtf8("Pel\u00edcula con un nombre largo"), "Otra"}));
     }
 
     void autoUpdateMode()

@@ -475,6 +475,29 @@ private slots:
         QVERIFY(XtreamClient::readSeriesDetail(doc("[]").root()).isEmpty());
     }
 
+    // Servers whose scripts were saved with a byte order mark send one
+    // before the JSON: every answer still reads, list or not.
+    void answersAfterAByteOrderMark()
+    {
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const auto live = XtreamClient::readLive(bom + R"([{"stream_id":1,"name":"Uno"},{"stream_id":2}])");
+        QVERIFY(live);
+        QCOMPARE(live->size(), 2);
+        QCOMPARE(live->at(0).name, QString("Uno"));
+        const auto cats = XtreamClient::readCategories(bom + "\n [{\"category_id\":\"4\",\"category_name\":\"A\"}]\n");
+        QVERIFY(cats);
+        QCOMPARE(cats->size(), 1);
+        // Whole-document reading: the account check, and a list that does not slice.
+        const auto check = JsonDoc::parse(bom + R"({"user_info":{"auth":1,"status":"Active"}})");
+        QVERIFY(check);
+        QVERIFY(XtreamClient::readLogin(check->root(), ServerInfo{"s1", "One", "127.0.0.1", "80"}, 0).ok());
+        const auto vod = XtreamClient::readVod(bom + "[{\"stream_id\":3,\"name\":\"a],{\\\"b\"}]");
+        QVERIFY(vod);
+        QCOMPARE(vod->size(), 1);
+        QVERIFY(JsonDoc::parse(bom + "7"));
+        QVERIFY(!JsonDoc::parse(bom));
+    }
+
     // ---- the account check ---------------------------------------------------------
 
     void accountCheck_data()
