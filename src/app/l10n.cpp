@@ -190,6 +190,9 @@ const Row Rows[] = {
     // a change that did not reach the disk
     {"save.failed", "No se pudo guardar el cambio. Revisa que quede espacio libre en el disco.",
      "The change could not be saved. Check that the disk has free space."},
+
+    // a section's download that failed
+    {"dl.failed", "No se pudo descargar. Intentá de nuevo.", "Couldn't download. Try again."},
     {"msg.title", "Mensajes", "Messages"},
     {"msg.clearAll", "Borrar todo", "Clear all"},
     {"msg.next", "Siguiente", "Next"},

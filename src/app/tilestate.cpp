@@ -50,7 +50,9 @@ TileState tileState(bool busy, const SectionCatalog *catalog, double progress, c
 
 TileState tileState(const ContentStore &store, Section section, const QDateTime &now, bool english)
 {
-    return tileState(store.busy().contains(section), store.catalog(section), store.progress(section), now, english);
+    TileState s = tileState(store.busy().contains(section), store.catalog(section), store.progress(section), now, english);
+    s.failed = !s.busy && store.failed().contains(section);
+    return s;
 }
 
 QObject *SectionTileState::content() const
@@ -96,7 +98,8 @@ void SectionTileState::connectInputs()
         disconnect(c);
     m_connections.clear();
     if (m_content) {
-        for (auto signal : {&ContentStore::catalogsChanged, &ContentStore::progressChanged, &ContentStore::busyChanged})
+        for (auto signal : {&ContentStore::catalogsChanged, &ContentStore::progressChanged, &ContentStore::busyChanged,
+                            &ContentStore::failedChanged})
             m_connections << connect(m_content.data(), signal, this, &SectionTileState::refresh);
     }
     if (m_lang)

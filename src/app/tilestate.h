@@ -24,6 +24,7 @@ struct TileState
     QString countText;  // items of the catalog with the locale's grouping; empty: none to show
     QString ageText;    // the catalog's age in words; empty: no date, or busy
     bool ageGold = false; // the catalog is more than two days old
+    bool failed = false;  // the last download failed and none runs
 
     static constexpr qint64 OldAfterSecs = 172800;
 };
@@ -59,6 +60,7 @@ class SectionTileState : public QObject
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString ageText READ ageText NOTIFY changed)
     Q_PROPERTY(bool ageGold READ ageGold NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
     using QObject::QObject;
 
@@ -77,6 +79,7 @@ public:
     QString countText() const { return m_state.countText; }
     QString ageText() const { return m_state.ageText; }
     bool ageGold() const { return m_state.ageGold; }
+    bool failed() const { return m_state.failed; }
 
     // Reads the store again (the age moves on with the time).
     Q_INVOKABLE void refresh();

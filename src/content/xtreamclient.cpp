@@ -20,6 +20,10 @@ namespace {
 constexpr qint64 kMaxReserve = 64 * 1024 * 1024;
 constexpr qint64 kPadding = qint64(simdjson::SIMDJSON_PADDING);
 constexpr qint64 kReportEveryMs = 80;
+// How far the network thread may read ahead of this reader. Without a bound
+// it hands over everything the server sends as fast as it comes, and an
+// answer without a length piles up in memory before any limit is checked.
+constexpr qint64 kReadAhead = 1024 * 1024;
 
 bool isUnreserved(uchar c)
 {
@@ -103,17 +107,22 @@ std::optional<QUrl> streamURL(const XtreamClient &c, const char *kind, qint64 id
 }
 
 // Collects a body as it arrives, reporting progress at most every 0.08 s.
+// A body that grows past `limit` stops the reply and is dropped at once.
 struct BodyReader
 {
     Clock *clock = nullptr;
     XtreamProgress progress;
     QByteArray body;
     qint64 length = -1; // announced length; -1 while unknown
+    qint64 limit = 0;   // 0: none
     bool sized = false;
+    bool stopped = false;
     qint64 lastReportMs = 0;
 
     void pull(QNetworkReply *reply)
     {
+        if (stopped)
+            return;
         if (!sized) {
             sized = true;
             bool ok = false;
@@ -126,9 +135,21 @@ struct BodyReader
         if (available <= 0)
             return;
         const qint64 old = body.size();
+        if (limit > 0 && old + available > limit) {
+            stopped = true;
+            body = QByteArray();
+            CappedNetworkAccessManager::stopTooLarge(reply);
+            return;
+        }
         const qint64 needed = old + available + kPadding;
-        if (needed > body.capacity())
-            body.reserve(qMax(needed, qint64(body.capacity()) * 2));
+        // The room after the data (capacity() also counts room at the front).
+        const qint64 room = old + body.data_ptr().freeSpaceAtEnd();
+        if (needed > room) {
+            qint64 grown = qMax(needed, room * 2);
+            if (limit > 0)
+                grown = qMin(grown, qMax(needed, limit + kPadding));
+            body.reserve(grown);
+        }
         body.resize(old + available);
         const qint64 got = reply->read(body.data() + old, available);
         body.resize(old + qMax<qint64>(0, got));
@@ -167,6 +188,8 @@ QCoro::Task<XtreamResult<QByteArray>> fetch(XtreamClient c, XtreamParams params,
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->deleteLater();
     });
+    // The body is read as it comes (below), so the network thread need not run ahead.
+    reply->setReadBufferSize(kReadAhead);
 
     QTimer resource;
     resource.setSingleShot(true);
@@ -177,6 +200,7 @@ QCoro::Task<XtreamResult<QByteArray>> fetch(XtreamClient c, XtreamParams params,
     reader.clock = c.session->clock();
     reader.progress = std::move(progress);
     reader.lastReportMs = reader.clock->nowMs();
+    reader.limit = CappedNetworkAccessManager::limitOf(reply);
     const auto conn = QObject::connect(reply, &QNetworkReply::readyRead, reply, [&reader, reply] {
         reader.pull(reply);
     });

@@ -16,6 +16,21 @@ bool CappedNetworkAccessManager::answerTooLarge(const QNetworkReply *reply)
     return reply && reply->property(TooLargeProperty).toBool();
 }
 
+void CappedNetworkAccessManager::stopTooLarge(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->setProperty(TooLargeProperty, true);
+    if (!reply->isFinished())
+        reply->abort();
+}
+
+qint64 CappedNetworkAccessManager::limitOf(const QNetworkReply *reply)
+{
+    const auto *nam = reply ? qobject_cast<const CappedNetworkAccessManager *>(reply->manager()) : nullptr;
+    return nam && nam->m_max > 0 ? nam->m_max : 0;
+}
+
 QNetworkReply *CappedNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
                                                          QIODevice *outgoingData)
 {
@@ -29,11 +44,7 @@ QNetworkReply *CappedNetworkAccessManager::createRequest(Operation op, const QNe
     // A reply may end in the same moment its last piece passes the limit
     // (the final progress report comes after the reply has finished): it is
     // marked all the same, and its callers fail it.
-    const auto stop = [reply] {
-        reply->setProperty(TooLargeProperty, true);
-        if (!reply->isFinished())
-            reply->abort();
-    };
+    const auto stop = [reply] { stopTooLarge(reply); };
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, max, stop] {
         bool ok = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);

@@ -23,6 +23,11 @@ public:
 
     // Whether the reply was stopped for passing its manager's limit.
     static bool answerTooLarge(const QNetworkReply *reply);
+    // Stops a reply whose reader found it past the limit (before the manager
+    // saw it): it then counts as too large like any other.
+    static void stopTooLarge(QNetworkReply *reply);
+    // The limit of the manager that made the reply; 0 when it has none.
+    static qint64 limitOf(const QNetworkReply *reply);
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;

@@ -70,7 +70,7 @@ private slots:
     void tableIsComplete()
     {
         const auto &table = L10n::strings();
-        QCOMPARE(table.size(), 223);
+        QCOMPARE(table.size(), 224);
         QMap<QString, int> perArea;
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             QVERIFY2(!it->es.isEmpty() && !it->en.isEmpty(), qPrintable(it.key()));
@@ -83,7 +83,7 @@ private slots:
             {"login", 16}, {"acc", 13}, {"cancel", 1}, {"home", 21}, {"player", 3}, {"menu", 5},  {"cats", 7},
             {"search", 4}, {"empty", 4}, {"live", 4},  {"intro", 1}, {"fav", 3},    {"vod", 10}, {"pl", 43},
             {"msg", 12},   {"sort", 7},  {"ago", 5},   {"upd", 4},   {"acct", 29},  {"sp", 30},
-            {"save", 1}};
+            {"save", 1},   {"dl", 1}};
         QCOMPARE(perArea, expected);
 
         // Keys that screens compose at run time.

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -121,6 +122,33 @@ private slots:
         QTRY_COMPARE(ground->property("color").value<QColor>(), QColor("#2A1452")); // Theme.cardOn
         tile->setProperty("section", "series");
         QTRY_COMPARE(ground->property("color").value<QColor>(), off);
+    }
+
+    // A download that fails says so on the tile, with a catalog or without,
+    // until the next download starts (tiles-failed.png).
+    void aFailedDownloadSaysSo()
+    {
+        QSignalSpy done(m_content.get(), &ContentStore::downloadFinished);
+        m_content->download(Section::Series); // nothing answers on the session's server
+        m_content->download(Section::Live);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
+        for (const QList<QVariant> &d : done)
+            QCOMPARE(d.at(1).toBool(), false);
+        for (const char *name : {"wideSeries", "compactSeries", "wideLive", "compactLive"}) {
+            auto *hint = item(name)->findChild<QQuickItem *>("tileHint");
+            QVERIFY2(hint, name);
+            QTRY_COMPARE(hint->opacity(), 1.0);
+            QVERIFY(hint->isVisible());
+            QCOMPARE(hint->findChild<QQuickItem *>("tileHintText")->property("text").toString(),
+                     QString("Couldn't download. Try again."));
+        }
+        QCOMPARE(item("wideMovies")->findChild<QQuickItem *>("tileHint")->isVisible(), false);
+        QTest::qWait(300); // let the frame settle for the picture
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(SHOT_DIR "/tiles-failed.png")));
+
+        m_content->download(Section::Live);
+        QCOMPARE(item("compactLive")->findChild<QObject *>("tileState")->property("failed").toBool(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 30000);
     }
 
     void screenshot()

@@ -184,7 +184,8 @@ Item {
 
     Rectangle {
         objectName: "tileHint"
-        readonly property bool wanted: tile.showHint && !ts.ready && !ts.busy
+        // A download that failed says so until the next one starts.
+        readonly property bool wanted: ts.failed || (tile.showHint && !ts.ready && !ts.busy)
         opacity: wanted ? 1 : 0
         Behavior on opacity { enabled: tile.settled; NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         visible: opacity > 0
@@ -192,11 +193,12 @@ Item {
         width: hint.implicitWidth + 16
         height: hint.implicitHeight + 4
         radius: height / 2
-        color: Theme.gold
+        color: ts.failed ? Theme.danger : Theme.gold
         Text {
             id: hint
+            objectName: "tileHintText"
             anchors.centerIn: parent
-            text: lang.tr["home.needDownload"]
+            text: ts.failed ? lang.tr["dl.failed"] : lang.tr["home.needDownload"]
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 10
