@@ -196,11 +196,14 @@ bool Prefs::syncLocked()
 {
     if (!m_failed) {
         m_settings->sync();
-        m_failed = m_settings->status() == QSettings::AccessError;
-        return !m_failed;
+        if (m_settings->status() == QSettings::NoError)
+            return true;
     }
-    // QSettings keeps reporting its first error: write through a new object
-    // holding the same values, and keep it once a write succeeds.
+    // QSettings keeps its first error, whatever it was (a file it could not
+    // read cleanly, a write that failed) and reports it after every later
+    // write: its status says nothing of this write. Write through a new
+    // object holding the same values, judge the write by that object's own
+    // status, and keep it once a write succeeds.
     auto fresh = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
     const QStringList current = m_settings->allKeys();
     const QSet<QString> keep(current.cbegin(), current.cend());
@@ -210,8 +213,10 @@ bool Prefs::syncLocked()
     for (const QString &k : current)
         fresh->setValue(k, m_settings->value(k));
     fresh->sync();
-    if (fresh->status() != QSettings::NoError)
+    if (fresh->status() != QSettings::NoError) {
+        m_failed = true;
         return false;
+    }
     m_settings = std::move(fresh);
     m_failed = false;
     return true;

@@ -86,11 +86,23 @@ private slots:
 
     // Preferences on a full disk: the change stays readable, the write says
     // it failed, and the next write after room came back holds every change.
+    // Each write is judged on its own, also after the file was read with an
+    // error (which the settings object keeps reporting).
+    void prefsOnAFullDisk_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::newRow("new file") << QByteArray();
+        QTest::newRow("file read with a format error") << QByteArray("\xEF\xBB\xBF[General]\nold=1\n");
+    }
+
     void prefsOnAFullDisk()
     {
         if (!m_mounted)
             QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        QFETCH(QByteArray, existing);
         const QString path = m_mount + "/prefs.ini";
+        if (!existing.isEmpty())
+            QVERIFY(Storage::writeAtomic(path, existing));
         Prefs prefs(path);
         prefs.setString("kept", "before");
         QVERIFY(prefs.sync());
