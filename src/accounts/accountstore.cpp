@@ -139,8 +139,10 @@ void AccountStore::remove(const SavedAccount &account)
     const QString key = account.accountKey();
     const bool shared = std::any_of(m_accounts.cbegin(), m_accounts.cend(),
                                     [&](const SavedAccount &a) { return a.accountKey() == key; });
-    if (!shared)
+    if (!shared) {
         deleteCatalogs(key);
+        emit catalogsDeleted(key);
+    }
     save();
 }
 

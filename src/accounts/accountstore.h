@@ -67,6 +67,8 @@ signals:
     void accountsChanged();
     // The passwords' vault was written, or could not be (the list itself is in the preferences).
     void saveResult(bool saved);
+    // The catalog files of this account key were deleted: nothing may write them again.
+    void catalogsDeleted(const QString &accountKey);
 
 private:
     void load();

@@ -119,12 +119,23 @@ bool LocalVault::moveAsideLocked()
     return QFile::rename(m_path, target);
 }
 
+bool LocalVault::writePending()
+{
+    QMutexLocker l(&m_lock);
+    if (m_path.isEmpty())
+        return false;
+    if (!m_unsaved)
+        return true;
+    return saveLocked(loadLocked());
+}
+
 bool LocalVault::saveLocked(const Map &map)
 {
     // The rest of the run sees the new values even when nothing reaches the file.
     m_cache = map;
     if (m_path.isEmpty())
         return false;
+    m_unsaved = true;
     const auto box = Crypto::seal(deriveKey(), encodeMap(map));
     if (!box)
         return false;
@@ -136,5 +147,8 @@ bool LocalVault::saveLocked(const Map &map)
             return false;
         m_unreadable = false;
     }
-    return Storage::writeAtomic(m_path, *box, OwnerOnly);
+    if (!Storage::writeAtomic(m_path, *box, OwnerOnly))
+        return false;
+    m_unsaved = false;
+    return true;
 }

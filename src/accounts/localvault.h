@@ -25,7 +25,8 @@
 // Failures are absorbed: a file that does not open reads as an empty vault,
 // and it is moved aside as "vault.dat.unreadable-<unix seconds>" before the
 // first save would replace it, so no stored value is destroyed. A failed write
-// leaves the new values in the cache for the rest of the run.
+// leaves the new values in the cache, and they go out with the next save or
+// writePending().
 class LocalVault
 {
 public:
@@ -58,6 +59,11 @@ public:
     // memory vault, failed write).
     bool update(const std::function<void(Map &)> &change);
 
+    // Writes the map again when its last save did not reach the file (a full
+    // disk); true when the file now holds it, or held it already. False for
+    // the in-memory vault, which never reaches a file.
+    bool writePending();
+
 private:
     Map loadLocked() const;
     bool saveLocked(const Map &map);
@@ -75,4 +81,6 @@ private:
     // The file existed when loaded but did not open; it must be moved aside
     // before anything is written over it.
     mutable bool m_unreadable = false;
+    // The cache holds values the file lacks: its last save failed.
+    bool m_unsaved = false;
 };

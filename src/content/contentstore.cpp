@@ -5,6 +5,7 @@
 #include "storage.h"
 #include "xtreamclient.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -35,6 +36,11 @@ void giveBackFreedMemory()
 #endif
 }
 
+bool writeCatalog(const QString &path, const SectionCatalog &catalog)
+{
+    return Storage::writeAtomic(path, catalog.toFile());
+}
+
 QStringList names(const QSet<Section> &set)
 {
     QStringList out;
@@ -49,6 +55,7 @@ QStringList names(const QSet<Section> &set)
 ContentStore::ContentStore(XtreamSession *xtream, Prefs *prefs, QString dataDir, Clock *clock, QObject *parent)
     : QObject(parent), m_xtream(xtream), m_prefs(prefs), m_dataDir(std::move(dataDir)), m_clock(clock)
 {
+    m_writer.setMaxThreadCount(1);
 }
 
 QString ContentStore::cachePath(const QString &accountKey, Section s) const
@@ -197,13 +204,24 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
         fresh.updated = m_clock->now();
         // The file belongs to the account the download was made for, whoever is attached now.
         const QString path = cachePath(session.accountKey(), section);
-        auto writing = QtConcurrent::run([fresh, path]() { return Storage::writeAtomic(path, fresh.toFile()); });
+        const quint64 serial = ++m_serial;
+        m_unsaved.remove(path); // this catalog replaces one still waiting for the file
+        auto writing = QtConcurrent::run(&m_writer, [fresh, path]() { return writeCatalog(path, fresh); });
         const bool saved = co_await writing;
         if (!self)
             co_return;
-        emit saveResult(saved);
+        if (!saved) {
+            // Kept until the file can be written (unless a newer one for the file is waiting).
+            const auto waiting = m_unsaved.constFind(path);
+            if (waiting == m_unsaved.cend() || waiting->serial < serial)
+                m_unsaved.insert(path, PendingSave{fresh, session.accountKey(), section, generation, serial});
+        }
+        emit saveResult(saved && m_unsaved.isEmpty());
+        if (saved)
+            writePendingSaves(); // room again: what waits goes out too
         if (!current())
             co_return;
+        m_shownSerial.insert(section, serial);
         if (!saved) {
             // Shown and used for this run, but not as a fresh copy on disk:
             // the tile keeps the age of what the disk holds, and the next
@@ -223,6 +241,7 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
     }
     if (!current())
         co_return;
+    giveBackFreedMemory(); // what arrived of a refused answer
     m_failed.insert(section);
     m_progress.insert(section, m_catalogs.contains(section) ? 1.0 : 0.0);
     m_busy.remove(section);
@@ -230,6 +249,63 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
     emit progressChanged();
     emit busyChanged();
     emit downloadFinished(section, false);
+}
+
+void ContentStore::writePendingSaves()
+{
+    if (!m_unsaved.isEmpty() && !m_writingPending)
+        writePending();
+}
+
+QCoro::Task<void> ContentStore::writePending()
+{
+    QPointer<ContentStore> self(this);
+    m_writingPending = true;
+    bool failed = false;
+    const QList<QString> paths = m_unsaved.keys();
+    for (const QString &path : paths) {
+        const auto it = m_unsaved.constFind(path);
+        if (it == m_unsaved.cend())
+            continue; // replaced by a download, or its account is gone
+        const PendingSave entry = *it;
+        auto writing = QtConcurrent::run(&m_writer, [c = entry.catalog, path]() { return writeCatalog(path, c); });
+        const bool saved = co_await writing;
+        if (!self)
+            co_return;
+        if (!saved) {
+            failed = true;
+            break; // no room yet: the rest waits as well
+        }
+        const auto now = m_unsaved.find(path);
+        if (now != m_unsaved.end() && now->serial == entry.serial)
+            m_unsaved.erase(now);
+        // The catalog shown is the one now on disk: it gets its date.
+        if (entry.generation == m_generation && m_shownSerial.value(entry.section) == entry.serial) {
+            const auto shown = m_catalogs.find(entry.section);
+            if (shown != m_catalogs.end()) {
+                shown->updated = entry.catalog.updated;
+                emit catalogsChanged();
+            }
+        }
+    }
+    m_writingPending = false;
+    emit saveResult(!failed && m_unsaved.isEmpty());
+}
+
+void ContentStore::forgetPendingSaves(const QString &accountKey)
+{
+    const bool dropped =
+        m_unsaved.removeIf([&](const auto &it) { return it.value().accountKey == accountKey; }) > 0;
+    QStringList paths;
+    for (Section s : AllSections)
+        paths << cachePath(accountKey, s);
+    // After any write already under way for those files.
+    m_writer.start([paths] {
+        for (const QString &p : paths)
+            QFile::remove(p);
+    });
+    if (dropped && m_unsaved.isEmpty() && !m_writingPending)
+        emit saveResult(true); // nothing is left to write
 }
 
 std::optional<QDateTime> ContentStore::lastUpdated() const

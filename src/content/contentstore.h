@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <qcorotask.h>
 
@@ -51,6 +52,15 @@ public:
 
     QString cachePath(const QString &accountKey, Section s) const;
 
+    // Downloaded catalogs whose file could not be written stay here until it
+    // is: this writes them again (a later download of the same file takes
+    // their place). Reports through saveResult.
+    void writePendingSaves();
+    bool hasPendingSaves() const { return !m_unsaved.isEmpty(); }
+    // Drops what waits to be written for an account that is gone, and makes
+    // sure no write still under way leaves one of its files behind.
+    void forgetPendingSaves(const QString &accountKey);
+
 signals:
     void catalogsChanged();
     void progressChanged();
@@ -58,12 +68,14 @@ signals:
     void failedChanged();
     // A download of the current session ended (ok or not).
     void downloadFinished(Section section, bool ok);
-    // A downloaded catalog was written to its cache file, or could not be.
+    // After each write of a cache file: true when every downloaded catalog
+    // is on disk, false while one could not be written.
     void saveResult(bool saved);
 
 private:
     void runAutoUpdate();
     QCoro::Task<void> runDownload(Section section, Session session, quint64 generation);
+    QCoro::Task<void> writePending();
     void setProgress(Section s, double v);
 
     QVariantMap progressForQml() const;
@@ -83,4 +95,21 @@ private:
     QHash<Section, double> m_progress;
     QSet<Section> m_busy;
     QSet<Section> m_failed;
+
+    // A download's catalog whose cache file is not written yet.
+    struct PendingSave
+    {
+        SectionCatalog catalog; // `updated` as written to the file
+        QString accountKey;
+        Section section;
+        quint64 generation;
+        quint64 serial;
+    };
+    QHash<QString, PendingSave> m_unsaved; // by file
+    QHash<Section, quint64> m_shownSerial; // the download whose catalog is shown
+    quint64 m_serial = 0;
+    bool m_writingPending = false;
+    // Cache files are written one at a time, in the order asked, so an older
+    // catalog never lands over a newer one of the same file.
+    QThreadPool m_writer;
 };

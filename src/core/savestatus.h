@@ -1,20 +1,31 @@
 #pragma once
 
+#include "scheduler.h"
+
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // Whether the app's files reach the disk. Every store reports the result of
-// each save under its own name; a failed save keeps its change in memory and
-// the store tries again with its next change.
+// each save under its own name; a failed save keeps its change in memory
+// until it is written.
 //
 // The user is told once per outage: `notice` turns on when the first store
 // fails after all were fine, stays on until dismissed, and turns on again only
 // after every failing store has saved again and one fails anew. So a full disk
 // gives one notice, not one per change.
 //
-// report() may be called from any thread.
+// A failing store is asked to write again what it holds (its retry) when
+// there may be room again: soon after any store saved, and at a steady pace
+// while some store fails, in both cases only once the free room has grown
+// since that store failed (when the room is known). So a change to one file
+// after the disk was cleared also brings the others to disk, and so does
+// clearing the disk alone.
+//
+// report() may be called from any thread; retries run on this object's thread.
 class SaveStatus : public QObject
 {
     Q_OBJECT
@@ -30,12 +41,32 @@ public:
     int noticesShown() const;
     Q_INVOKABLE void dismiss();
 
+    // How `store` writes again what its failed saves left in memory; it
+    // reports the outcome through report() like any save.
+    void setRetry(const QString &store, std::function<void()> retry);
+    // The pace of retries while some store fails (`scheduler` must outlive
+    // this object), and the free bytes where the files live (negative when
+    // unknown: then every retry is tried). Without it, retries follow saves only.
+    void setRetryPace(Scheduler *scheduler, qint64 everyMs, std::function<qint64()> freeBytes);
+
 signals:
     void noticeChanged();
 
 private:
+    void retryFailing();
+    void scheduleTick();
+
     mutable QMutex m_lock;
     QSet<QString> m_failing; // stores whose last save failed
+    QHash<QString, qint64> m_roomAtFailure; // free bytes when each last failed; -1 unknown
     bool m_notice = false;
     int m_shown = 0;
+    bool m_retryQueued = false;
+
+    // Set up once on this object's thread before stores report.
+    QHash<QString, std::function<void()>> m_retries;
+    Scheduler *m_scheduler = nullptr;
+    qint64 m_everyMs = 0;
+    std::function<qint64()> m_freeBytes;
+    Scheduler::Handle m_tick = 0;
 };

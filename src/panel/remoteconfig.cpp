@@ -51,6 +51,16 @@ RemoteConfig::RemoteConfig(QNetworkAccessManager *nam, AppConfig app, QString da
     }
 }
 
+void RemoteConfig::writePendingCopy()
+{
+    if (!m_unsaved)
+        return;
+    const bool saved = Storage::writeAtomic(cachePath(), *m_unsaved);
+    if (saved)
+        m_unsaved.reset();
+    emit saveResult(saved);
+}
+
 QString RemoteConfig::cachePath() const
 {
     return m_dataDir + QStringLiteral("/panel-config.json");
@@ -107,7 +117,8 @@ QCoro::Task<void> RemoteConfig::refresh()
         m_config = std::move(*cfg);
         m_loaded = true;
         emit changed();
-        emit saveResult(Storage::writeAtomic(cachePath(), *plain));
+        m_unsaved = std::move(*plain);
+        writePendingCopy();
     } else {
         m_loaded = true;
         emit changed();

@@ -36,6 +36,10 @@ public:
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    // Writes the configuration in force to its cache file when its last write
+    // failed; reports through saveResult.
+    void writePendingCopy();
+
 signals:
     void changed();
     // The fetched configuration was written to its cache file, or could not be.
@@ -49,4 +53,6 @@ private:
     int m_timeoutMs = 15000;
     PanelConfig m_config;
     bool m_loaded = false;
+    // The downloaded configuration whose cache file could not be written.
+    std::optional<QByteArray> m_unsaved;
 };

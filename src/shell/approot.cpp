@@ -7,6 +7,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <type_traits>
 #include <utility>
@@ -78,6 +79,17 @@ AppRoot::AppRoot(AppRootOptions options)
     watch(m_accounts.get(), "vault");
     watch(m_remote.get(), "config");
     watch(m_content.get(), "catalogs");
+    // What a failed save left in memory goes out once there may be room again.
+    m_saves.setRetry(QStringLiteral("prefs"), [this] { m_prefs.sync(); });
+    m_saves.setRetry(QStringLiteral("vault"), [this] { m_saves.report(QStringLiteral("vault"), m_vault.writePending()); });
+    m_saves.setRetry(QStringLiteral("config"), [this] { m_remote->writePendingCopy(); });
+    m_saves.setRetry(QStringLiteral("catalogs"), [this] { m_content->writePendingSaves(); });
+    m_saves.setRetryPace(&scheduler(), SaveRetryMs, [dir = m_options.dataDir] {
+        QStorageInfo disk(dir);
+        return disk.isValid() && disk.isReady() ? disk.bytesAvailable() : qint64(-1);
+    });
+    QObject::connect(m_accounts.get(), &AccountStore::catalogsDeleted, m_content.get(),
+                     &ContentStore::forgetPendingSaves);
     releaseHeapAfterScreens();
 }
 

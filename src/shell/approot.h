@@ -54,6 +54,10 @@ public:
     explicit AppRoot(AppRootOptions options);
     ~AppRoot();
 
+    // How often writes that failed are tried again while the data folder may
+    // have room again.
+    static constexpr qint64 SaveRetryMs = 20000;
+
     // Makes the services reachable from every QML file: app, lang, content,
     // library, remote, accounts, playback, volume, saves, and the view-model factory
     // viewModels; gives the engine the network managers its pictures load with

@@ -170,6 +170,12 @@ private slots:
         QVERIFY(QFile::remove(dir));
         QVERIFY(QDir().rename(tmp.filePath("moved"), dir));
         QCOMPARE(LocalVault(path, Label, Word, machine("m")).get("k").value_or(""), QString("old"));
+
+        // Written once it can be, without a further change.
+        QVERIFY(v.writePending());
+        QCOMPARE(LocalVault(path, Label, Word, machine("m")).get("k").value_or(""), QString("new"));
+        QVERIFY(v.writePending()); // nothing left to write
+        QVERIFY(!LocalVault(QString(), Label, Word, machine("m")).writePending());
     }
 
     void withoutAFolderTheVaultLivesInMemory()

@@ -342,6 +342,69 @@ private slots:
         }
     }
 
+    // A catalog whose file could not be written is kept and written once it
+    // can be, getting its date then; one of an account that is gone is not.
+    void unwrittenCatalogsWaitForTheDisk()
+    {
+        const QString data = dir->filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        ContentStore blocked(xtream.get(), prefs.get(), data, &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(blocked.attach(demo));
+        QSignalSpy saves(&blocked, &ContentStore::saveResult);
+        QSignalSpy done(&blocked, &ContentStore::downloadFinished);
+        // The data folder is replaced by a plain file: nothing can be written.
+        QVERIFY(QDir().rename(data, dir->filePath("moved")));
+        QVERIFY(Storage::writeAtomic(data, "blocker"));
+        const QString movies = blocked.cachePath(demo.accountKey(), Section::Movies);
+        const QString live = blocked.cachePath(demo.accountKey(), Section::Live);
+        for (Section s : {Section::Movies, Section::Live}) {
+            blocked.download(s);
+            QVERIFY(done.wait(10000));
+            QCOMPARE(done.last().at(1).toBool(), true);
+        }
+        QCOMPARE(saves.size(), 2);
+        QVERIFY(!saves.at(0).at(0).toBool() && !saves.at(1).at(0).toBool());
+        QVERIFY(!blocked.catalog(Section::Movies)->updated); // nothing on disk says "just now"
+        QVERIFY(blocked.hasPendingSaves());
+
+        QVERIFY(QFile::remove(data));
+        QVERIFY(QDir().rename(dir->filePath("moved"), data));
+        clock.advanceSecs(30); // the file keeps the time of the download
+        QSignalSpy catalogs(&blocked, &ContentStore::catalogsChanged);
+        blocked.writePendingSaves();
+        QVERIFY(saves.wait(10000));
+        QCOMPARE(saves.last().at(0).toBool(), true);
+        QVERIFY(!blocked.hasPendingSaves());
+        const auto onDisk = SectionCatalog::fromFile(Storage::readFile(movies).value_or(""));
+        QVERIFY(onDisk);
+        QCOMPARE(onDisk->movies, blocked.catalog(Section::Movies)->movies);
+        QCOMPARE(onDisk->updated->toSecsSinceEpoch(), Now);
+        QVERIFY(SectionCatalog::fromFile(Storage::readFile(live).value_or("")));
+        QVERIFY(catalogs.size() >= 1);
+        QCOMPARE(blocked.catalog(Section::Movies)->updated->toSecsSinceEpoch(), Now);
+        QCOMPARE(blocked.catalog(Section::Live)->updated->toSecsSinceEpoch(), Now);
+
+        // An account removed while its catalog waits: the catalog is dropped
+        // and its files stay gone.
+        QVERIFY(QFile::remove(movies));
+        QVERIFY(QDir().rename(data, dir->filePath("moved")));
+        QVERIFY(Storage::writeAtomic(data, "blocker"));
+        blocked.download(Section::Movies);
+        QVERIFY(done.wait(10000));
+        QVERIFY(blocked.hasPendingSaves());
+        QVERIFY(QFile::remove(data));
+        QVERIFY(QDir().rename(dir->filePath("moved"), data));
+        saves.clear();
+        blocked.forgetPendingSaves(demo.accountKey());
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves.last().at(0).toBool(), true);
+        QVERIFY(!blocked.hasPendingSaves());
+        blocked.writePendingSaves();
+        QTRY_VERIFY(!QFile::exists(live)); // deleted after any write under way
+        QVERIFY(!QFile::exists(movies));
+    }
+
     void unreadableCacheFilesAreSkipped()
     {
         AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);

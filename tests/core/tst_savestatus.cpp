@@ -1,4 +1,5 @@
 #include "savestatus.h"
+#include "scheduler.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,6 +41,71 @@ private slots:
         }
         QCOMPARE(status.noticesShown(), notices);
         QCOMPARE(status.notice(), shownAtEnd);
+    }
+
+    // A store's failed save is written again when another store saves (the
+    // disk may have room again), once, and only the failing stores are asked.
+    void failedStoresRetryAfterASave()
+    {
+        SaveStatus status;
+        QStringList retried;
+        bool vaultWrites = false;
+        status.setRetry("vault", [&] {
+            retried << "vault";
+            status.report("vault", vaultWrites);
+        });
+        status.setRetry("prefs", [&] { retried << "prefs"; });
+        status.report("vault", false);
+        status.report("catalogs", false); // no retry of its own: skipped
+        QCoreApplication::processEvents();
+        QVERIFY(retried.isEmpty());
+
+        vaultWrites = true;
+        status.report("prefs", true);
+        status.report("prefs", true);
+        QTRY_COMPARE(retried, QStringList{"vault"});
+        QVERIFY(!status.failing("vault"));
+        QVERIFY(status.failing("catalogs"));
+        QCoreApplication::processEvents();
+        QCOMPARE(retried, QStringList{"vault"});
+    }
+
+    // With no save to follow, failing stores try again at a pace, but only
+    // once the disk has more room than when they failed.
+    void failedStoresRetryWhenRoomReturns()
+    {
+        ManualClock clock;
+        ManualScheduler scheduler(&clock);
+        SaveStatus status;
+        qint64 room = 1000;
+        int retries = 0;
+        bool writes = false;
+        status.setRetry("catalogs", [&] {
+            ++retries;
+            status.report("catalogs", writes);
+        });
+        status.setRetryPace(&scheduler, 20000, [&] { return room; });
+        status.report("catalogs", false);
+        QTRY_COMPARE(scheduler.pending(), 1);
+        scheduler.advanceMs(20000);
+        scheduler.advanceMs(20000);
+        QCOMPARE(retries, 0); // no more room than at the failure
+        room = 500;
+        scheduler.advanceMs(20000);
+        QCOMPARE(retries, 0);
+        room = 4000;
+        scheduler.advanceMs(20000);
+        QCOMPARE(retries, 1); // failed again: now waits for more than 4000
+        scheduler.advanceMs(20000);
+        QCOMPARE(retries, 1);
+        room = 9000;
+        writes = true;
+        scheduler.advanceMs(20000);
+        QCOMPARE(retries, 2);
+        QVERIFY(!status.failing());
+        scheduler.advanceMs(60000);
+        QCOMPARE(retries, 2);
+        QCOMPARE(scheduler.pending(), 0);
     }
 
     // Stores write from worker threads too.

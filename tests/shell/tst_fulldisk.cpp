@@ -126,9 +126,11 @@ private slots:
                           close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
         QTRY_VERIFY(!saves.notice());
 
-        // Room again: the next changes write everything they hold.
+        // Room again: the next change writes everything held, in every file:
+        // the new account's password and the downloaded catalog too.
         QVERIFY(QFile::remove(g_mount + "/filler"));
         prefsResults.clear();
+        catalogResults.clear();
         f.library.toggleFav("movie:9");
         QTRY_VERIFY(!prefsResults.isEmpty());
         QCOMPARE(prefsResults.last().value(0).toBool(), true);
@@ -137,10 +139,23 @@ private slots:
         QVERIFY(onDisk.contains("demo"));
         for (const char *fav : {"movie:7", "movie:8", "movie:9"})
             QVERIFY2(onDisk.contains(fav), fav);
+        const auto storedPassword = [&] {
+            LocalVault reread(data + "/vault.dat", f.appConfig.vaultLabel, f.appConfig.vaultFallback,
+                              [] { return QByteArray("test-machine"); });
+            return reread.get(account.idText()).value_or(QString());
+        };
+        QTRY_COMPARE(storedPassword(), QString("demo"));
+        const QString liveFile = f.content.cachePath(account.accountKey(), Section::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalogResults.isEmpty(), 20000);
+        QCOMPARE(catalogResults.last().value(0).toBool(), true);
+        const auto liveOnDisk = SectionCatalog::fromFile(Storage::readFile(liveFile).value_or(""));
+        QVERIFY(liveOnDisk && liveOnDisk->live == f.content.catalog(Section::Live)->live);
+        QVERIFY(f.content.catalog(Section::Live)->updated.has_value()); // on disk now: it has its date
+        QTRY_VERIFY(!saves.failing());
+
+        // And later changes write as always.
         f.accounts.upsert("demo", "demo", SignInInfo{account.serverId, account.serverName, std::nullopt});
-        LocalVault reread(data + "/vault.dat", f.appConfig.vaultLabel, f.appConfig.vaultFallback,
-                          [] { return QByteArray("test-machine"); });
-        QCOMPARE(reread.get(account.idText()).value_or(QString()), QString("demo"));
+        QCOMPARE(storedPassword(), QString("demo"));
         QTRY_VERIFY_WITH_TIMEOUT(f.content.property("busySections").toStringList().isEmpty(), 20000);
         catalogResults.clear();
         f.content.download(Section::Live);
