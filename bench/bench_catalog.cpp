@@ -200,13 +200,15 @@ struct Reader
     std::optional<QList<LiveChannel>> (*live)(QByteArray);
     std::optional<QList<VodItem>> (*movies)(QByteArray);
     std::optional<QList<SeriesItem>> (*series)(QByteArray);
-    QByteArray (*toFile)(const SectionCatalog &);
+    bool (*save)(const SectionCatalog &, const QString &path);
 };
 
 const Reader kClient{&XtreamClient::readCategories, &XtreamClient::readLive, &XtreamClient::readVod,
-                     &XtreamClient::readSeries, [](const SectionCatalog &c) { return c.toFile(); }};
+                     &XtreamClient::readSeries, [](const SectionCatalog &c, const QString &path) { return c.save(path); }};
 const Reader kQt{&QtCatalog::readCategories, &QtCatalog::readLive, &QtCatalog::readVod, &QtCatalog::readSeries,
-                 &QtCatalog::toFile};
+                 [](const SectionCatalog &c, const QString &path) {
+                     return Storage::writeAtomic(path, QtCatalog::toFile(c));
+                 }};
 
 // What a download does once both answers are in; the catalog's size, 0 on failure.
 qint64 ingest(const Reader &r, Section s, QByteArray categories, QByteArray list, const QString &path)
@@ -234,7 +236,7 @@ qint64 ingest(const Reader &r, Section s, QByteArray categories, QByteArray list
     if (!ok)
         return 0;
     c.updated = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    if (!Storage::writeAtomic(path, r.toFile(c)))
+    if (!r.save(c, path))
         return 0;
     return c.itemCount();
 }
@@ -338,9 +340,9 @@ void BM_Scale_Read(benchmark::State &state)
 void BM_Scale_Save(benchmark::State &state)
 {
     const Sized &s = sized(int(state.range(0)));
-    settle([&] { Storage::writeAtomic(s.path, s.catalog.toFile()); });
+    settle([&] { s.catalog.save(s.path); });
     for (auto _ : state) {
-        if (!Storage::writeAtomic(s.path, s.catalog.toFile()))
+        if (!s.catalog.save(s.path))
             state.SkipWithError("the catalog file was not written");
     }
     perItem(state, state.range(0));

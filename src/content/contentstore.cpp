@@ -197,7 +197,7 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
         fresh.updated = m_clock->now();
         // The file belongs to the account the download was made for, whoever is attached now.
         const QString path = cachePath(session.accountKey(), section);
-        auto writing = QtConcurrent::run([fresh, path]() { return Storage::writeAtomic(path, fresh.toFile()); });
+        auto writing = QtConcurrent::run([fresh, path]() { return fresh.save(path); });
         const bool saved = co_await writing;
         if (!self)
             co_return;
