@@ -73,9 +73,12 @@ QByteArray listAnswer(const IptvCatalog &c, Section s)
     return {};
 }
 
+// Made once and kept to the end of main(), which removes its files.
+Account *g_account = nullptr;
+
 const Account &account()
 {
-    static Account *const a = [] {
+    static Account *const a = g_account = [] {
         auto *out = new Account;
         CatalogStyle style;
         style.escapeSlashes = true;
@@ -490,5 +493,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     summary(reporter);
     benchmark::Shutdown();
+    delete g_account; // and its folder of files (hundreds of megabytes)
     return 0;
 }
