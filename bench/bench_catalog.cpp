@@ -207,7 +207,8 @@ struct Reader
 };
 
 const Reader kClient{&XtreamClient::readCategories, &XtreamClient::readLive, &XtreamClient::readVod,
-                     &XtreamClient::readSeries, [](const SectionCatalog &c, const QString &path) { return c.save(path); }};
+                     &XtreamClient::readSeries,
+                     [](const SectionCatalog &c, const QString &path) { return c.save(path); }};
 const Reader kQt{&QtCatalog::readCategories, &QtCatalog::readLive, &QtCatalog::readVod, &QtCatalog::readSeries,
                  [](const SectionCatalog &c, const QString &path) {
                      return Storage::writeAtomic(path, QtCatalog::toFile(c));

@@ -78,7 +78,7 @@ bool SectionCatalog::save(const QString &path) const
     // Pieces small enough to stay in the processor's caches between being
     // made and being copied to the file: made whole, a large catalog's text
     // was fresh memory written once and read once, and a 400,000-movie save
-    // cost four times as much a movie as a 10,000-movie one.
+    // cost four to six times as much a movie as a 10,000-movie one.
     static constexpr qsizetype kPieceBytes = 128 * 1024;
     Storage::AtomicWriter file(path);
     QByteArray out;
