@@ -11,7 +11,9 @@
 //
 // - Scale/<work>/<movies>: reading a movie list answer, saving a catalog
 //   file and loading it back, at 10,000, 100,000 and 400,000 movies: the
-//   cost per movie must not grow much with the size of the list.
+//   cost per movie must not grow much with the size of the list. Each size
+//   starts the same way, whatever ran before it: its data alone in memory,
+//   the heap trimmed, the work run once untimed.
 //
 // Each reports seconds per run, and as counters the peak memory the work
 // adds (as a multiple of its input) and, for CacheLoad, the heap the loaded
@@ -30,7 +32,9 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -69,9 +73,12 @@ QByteArray listAnswer(const IptvCatalog &c, Section s)
     return {};
 }
 
+// Made once and kept to the end of main(), which removes its files.
+Account *g_account = nullptr;
+
 const Account &account()
 {
-    static Account *const a = [] {
+    static Account *const a = g_account = [] {
         auto *out = new Account;
         CatalogStyle style;
         style.escapeSlashes = true;
@@ -196,13 +203,16 @@ struct Reader
     std::optional<QList<LiveChannel>> (*live)(QByteArray);
     std::optional<QList<VodItem>> (*movies)(QByteArray);
     std::optional<QList<SeriesItem>> (*series)(QByteArray);
-    QByteArray (*toFile)(const SectionCatalog &);
+    bool (*save)(const SectionCatalog &, const QString &path);
 };
 
 const Reader kClient{&XtreamClient::readCategories, &XtreamClient::readLive, &XtreamClient::readVod,
-                     &XtreamClient::readSeries, [](const SectionCatalog &c) { return c.toFile(); }};
+                     &XtreamClient::readSeries,
+                     [](const SectionCatalog &c, const QString &path) { return c.save(path); }};
 const Reader kQt{&QtCatalog::readCategories, &QtCatalog::readLive, &QtCatalog::readVod, &QtCatalog::readSeries,
-                 &QtCatalog::toFile};
+                 [](const SectionCatalog &c, const QString &path) {
+                     return Storage::writeAtomic(path, QtCatalog::toFile(c));
+                 }};
 
 // What a download does once both answers are in; the catalog's size, 0 on failure.
 qint64 ingest(const Reader &r, Section s, QByteArray categories, QByteArray list, const QString &path)
@@ -230,7 +240,7 @@ qint64 ingest(const Reader &r, Section s, QByteArray categories, QByteArray list
     if (!ok)
         return 0;
     c.updated = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    if (!Storage::writeAtomic(path, r.toFile(c)))
+    if (!r.save(c, path))
         return 0;
     return c.itemCount();
 }
@@ -265,7 +275,7 @@ void BM_Ingest(benchmark::State &state, const Reader *reader, Section s)
 
 // ---- Scale ------------------------------------------------------------------------
 
-// A movie list answer and its catalog at one size, made once.
+// A movie list answer and its catalog at one size.
 struct Sized
 {
     QByteArray answer;
@@ -274,12 +284,17 @@ struct Sized
     QString path;
 };
 
+// Only the size being measured is kept, so that every size starts from the
+// same state: its own data alone in memory beside the account's, made before
+// the heap is trimmed (see settle()).
 const Sized &sized(int movies)
 {
-    static std::map<int, Sized *> made;
-    Sized *&s = made[movies];
-    if (!s) {
-        s = new Sized;
+    static std::unique_ptr<Sized> s;
+    static int made = 0;
+    if (made != movies) {
+        s.reset();
+        s = std::make_unique<Sized>();
+        made = movies;
         CatalogStyle style;
         style.escapeSlashes = true;
         const IptvCatalog catalog(CatalogSize{0, movies, 0, 60}, 1, QStringLiteral("http://127.0.0.1:8788"), style);
@@ -293,6 +308,16 @@ const Sized &sized(int movies)
     return *s;
 }
 
+// The same start for every size, whatever ran before it in this process: the
+// heap trimmed of what making the data and earlier runs left, then the work
+// run once untimed.
+template <typename Work>
+void settle(Work once)
+{
+    malloc_trim(0);
+    once();
+}
+
 void perItem(benchmark::State &state, qint64 items)
 {
     state.counters["items"] = double(items);
@@ -301,6 +326,7 @@ void perItem(benchmark::State &state, qint64 items)
 void BM_Scale_Read(benchmark::State &state)
 {
     const Sized &s = sized(int(state.range(0)));
+    settle([&] { benchmark::DoNotOptimize(XtreamClient::readVod(fresh(s.answer))); });
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray b = fresh(s.answer);
@@ -318,8 +344,9 @@ void BM_Scale_Read(benchmark::State &state)
 void BM_Scale_Save(benchmark::State &state)
 {
     const Sized &s = sized(int(state.range(0)));
+    settle([&] { s.catalog.save(s.path); });
     for (auto _ : state) {
-        if (!Storage::writeAtomic(s.path, s.catalog.toFile()))
+        if (!s.catalog.save(s.path))
             state.SkipWithError("the catalog file was not written");
     }
     perItem(state, state.range(0));
@@ -328,6 +355,7 @@ void BM_Scale_Save(benchmark::State &state)
 void BM_Scale_Load(benchmark::State &state)
 {
     const Sized &s = sized(int(state.range(0)));
+    settle([&] { benchmark::DoNotOptimize(SectionCatalog::fromFile(s.file)); });
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray b = s.file;
@@ -432,8 +460,9 @@ void summary(const Reporter &rep)
         if (us.size() != 3)
             continue;
         const double ratio = us[400'000] / us[10'000];
-        std::printf("%-5s 10k %.3f  100k %.3f  400k %.3f   400k/10k %.2fx: %s\n", work, us[10'000], us[100'000],
-                    us[400'000], ratio, ratio <= 1.3 ? "met" : "MISSED");
+        std::printf("%-5s 10k %.3f  100k %.3f  400k %.3f   400k/100k %.2fx   400k/10k %.2fx: %s\n", work,
+                    us[10'000], us[100'000], us[400'000], us[400'000] / us[100'000], ratio,
+                    ratio <= 1.3 ? "met" : "MISSED");
     }
     const auto c = rep.results.find("BM_CacheLoad_Client");
     const auto q = rep.results.find("BM_CacheLoad_QJsonDocument");
@@ -465,5 +494,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     summary(reporter);
     benchmark::Shutdown();
+    delete g_account; // and its folder of files (hundreds of megabytes)
     return 0;
 }

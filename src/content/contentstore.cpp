@@ -38,7 +38,7 @@ void giveBackFreedMemory()
 
 bool writeCatalog(const QString &path, const SectionCatalog &catalog)
 {
-    return Storage::writeAtomic(path, catalog.toFile());
+    return catalog.save(path);
 }
 
 QStringList names(const QSet<Section> &set)

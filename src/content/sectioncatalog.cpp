@@ -4,37 +4,91 @@
 #include "prefs.h"
 #include "recordlists.h"
 #include "savedaccount.h"
+#include "storage.h"
 #include "textpack.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <simdjson.h>
+
+namespace {
+
+// The catalog file's text into `out`, handed to `spill` whenever it has grown
+// past `pieceBytes` between two records (spill empties `out`, or fails). The
+// lists are written as each record type's writeList writes them.
+template <typename T, typename Spill>
+bool writeList(QByteArray &out, const QList<T> &list, qsizetype pieceBytes, Spill &spill)
+{
+    out += '[';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            out += ',';
+        list.at(i).writeJson(out);
+        if (out.size() >= pieceBytes && !spill(out))
+            return false;
+    }
+    out += ']';
+    return true;
+}
+
+template <typename Spill>
+bool writeText(const SectionCatalog &c, QByteArray &out, qsizetype pieceBytes, Spill &spill)
+{
+    out += '{';
+    JsonOut::appendKey(out, "categories");
+    if (!writeList(out, c.categories, pieceBytes, spill))
+        return false;
+    out += ',';
+    JsonOut::appendKey(out, "live");
+    if (!writeList(out, c.live, pieceBytes, spill))
+        return false;
+    out += ',';
+    JsonOut::appendKey(out, "movies");
+    if (!writeList(out, c.movies, pieceBytes, spill))
+        return false;
+    out += ',';
+    JsonOut::appendKey(out, "series");
+    if (!writeList(out, c.series, pieceBytes, spill))
+        return false;
+    if (c.updated) {
+        out += ',';
+        JsonOut::appendKey(out, "updated");
+        out += QByteArray::number(ReferenceDate::toSeconds(*c.updated), 'f', 3);
+    }
+    out += '}';
+    return true;
+}
+
+} // namespace
 
 QByteArray SectionCatalog::toFile() const
 {
     QByteArray out;
     // Roughly what the records take as JSON, so the buffer grows once or twice at most.
     out.reserve(64 + categories.size() * 48 + live.size() * 200 + movies.size() * 220 + series.size() * 400);
-    out += '{';
-    JsonOut::appendKey(out, "categories");
-    Category::writeList(out, categories);
-    out += ',';
-    JsonOut::appendKey(out, "live");
-    LiveChannel::writeList(out, live);
-    out += ',';
-    JsonOut::appendKey(out, "movies");
-    VodItem::writeList(out, movies);
-    out += ',';
-    JsonOut::appendKey(out, "series");
-    SeriesItem::writeList(out, series);
-    if (updated) {
-        out += ',';
-        JsonOut::appendKey(out, "updated");
-        out += QByteArray::number(ReferenceDate::toSeconds(*updated), 'f', 3);
-    }
-    out += '}';
+    const auto never = [](QByteArray &) { return true; };
+    writeText(*this, out, std::numeric_limits<qsizetype>::max(), never);
     return out;
+}
+
+bool SectionCatalog::save(const QString &path) const
+{
+    // Pieces small enough to stay in the processor's caches between being
+    // made and being copied to the file: made whole, a large catalog's text
+    // was fresh memory written once and read once, and a 400,000-movie save
+    // cost four to six times as much a movie as a 10,000-movie one.
+    static constexpr qsizetype kPieceBytes = 128 * 1024;
+    Storage::AtomicWriter file(path);
+    QByteArray out;
+    out.reserve(kPieceBytes + 4096);
+    auto spill = [&](QByteArray &piece) {
+        const bool ok = file.write(piece);
+        piece.truncate(0); // keeps its room
+        return ok;
+    };
+    return writeText(*this, out, kPieceBytes, spill) && file.write(out) && file.commit();
 }
 
 namespace {

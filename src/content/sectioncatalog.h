@@ -25,6 +25,11 @@ struct SectionCatalog
     // and every element readable; "updated" may be missing or null.
     QByteArray toFile() const;
     static std::optional<SectionCatalog> fromFile(QByteArray bytes);
+    // Writes the same bytes to `path` atomically, made as they are written
+    // through a buffer that stays small: the whole text of a large catalog
+    // (90 MB at 400,000 movies) is never in memory at once. False when the
+    // file was not replaced.
+    bool save(const QString &path) const;
 };
 
 // Where catalogs are cached: one file per account key and section. (Removing a

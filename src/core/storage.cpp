@@ -48,29 +48,52 @@ std::optional<QByteArray> readFile(const QString &path)
 
 bool writeAtomic(const QString &path, const QByteArray &data, std::optional<QFileDevice::Permissions> perms)
 {
+    AtomicWriter w(path, perms);
+    return w.write(data) && w.commit();
+}
+
+AtomicWriter::AtomicWriter(const QString &path, std::optional<QFileDevice::Permissions> perms) : m_file(path)
+{
     // Unbuffered: every byte reaches the file inside write(), so a full disk shows
     // up as a short write here instead of being lost inside commit()'s flush.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (perms && !f.setPermissions(*perms)) {
-        f.cancelWriting();
-        return false;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    if (perms && !m_file.setPermissions(*perms)) {
+        m_file.cancelWriting();
+        return;
     }
+    m_ok = true;
+}
+
+void AtomicWriter::fail()
+{
+    if (m_ok)
+        m_file.cancelWriting();
+    m_ok = false;
+}
+
+bool AtomicWriter::write(const char *data, qint64 size)
+{
     qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = f.write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            f.cancelWriting();
-            return false;
-        }
-        done += n;
+    while (m_ok && done < size) {
+        const qint64 n = m_file.write(data + done, size - done);
+        if (n <= 0)
+            fail();
+        else
+            done += n;
     }
-    if (!f.flush() || f.error() != QFileDevice::NoError || f.size() != data.size()) {
-        f.cancelWriting();
+    m_written += done;
+    return m_ok;
+}
+
+bool AtomicWriter::commit()
+{
+    if (m_ok && (!m_file.flush() || m_file.error() != QFileDevice::NoError || m_file.size() != m_written))
+        fail();
+    if (!m_ok)
         return false;
-    }
-    return f.commit();
+    m_ok = false; // one commit per writer
+    return m_file.commit();
 }
 
 } // namespace Storage

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 #include <optional>
 
@@ -25,5 +26,30 @@ std::optional<QByteArray> readFile(const QString &path);
 // `perms` applies to the new file when given. Returns false when nothing was replaced.
 bool writeAtomic(const QString &path, const QByteArray &data,
                  std::optional<QFileDevice::Permissions> perms = std::nullopt);
+
+// The same write with its content handed over in pieces, for a file too large
+// to be made whole in memory first. Nothing replaces `path` before commit();
+// once a piece fails to reach the file every later call fails, and a writer
+// gone without a successful commit() leaves the old file as it was.
+class AtomicWriter
+{
+public:
+    explicit AtomicWriter(const QString &path, std::optional<QFileDevice::Permissions> perms = std::nullopt);
+    AtomicWriter(const AtomicWriter &) = delete;
+    AtomicWriter &operator=(const AtomicWriter &) = delete;
+
+    // False when the piece, or any before it, did not reach the file.
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &piece) { return write(piece.constData(), piece.size()); }
+    // Replaces `path` with what was written; false when nothing was replaced.
+    bool commit();
+
+private:
+    void fail();
+
+    QSaveFile m_file;
+    qint64 m_written = 0;
+    bool m_ok = false;
+};
 
 } // namespace Storage

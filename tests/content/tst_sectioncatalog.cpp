@@ -3,16 +3,19 @@
 #include "prefs.h"
 #include "savedaccount.h"
 #include "sectioncatalog.h"
+#include "storage.h"
 #include "textarena.h"
 #include "xtreamclient.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <malloc.h>
 #include <simdjson.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -169,6 +172,63 @@ private slots:
         QCOMPARE(c.has_value(), ok);
         if (c)
             QCOMPARE(c->updated.has_value(), hasDate);
+    }
+
+    // Saving writes the file's text piece by piece as it is made: the same
+    // bytes as the text made whole, for a file of many pieces too.
+    void saveWritesTheFileText_data()
+    {
+        QTest::addColumn<SectionCatalog>("catalog");
+        QTest::newRow("empty, undated") << SectionCatalog();
+        SectionCatalog small;
+        small.categories = {{"1", "Acción \"HD\""}};
+        small.live = {{5, 1, "Uno", "http://img.example/live/1.png", "1", "uno.es", true}};
+        small.updated = QDateTime::fromMSecsSinceEpoch(1'700'000'000'500, Qt::UTC);
+        QTest::newRow("small") << small;
+        QTest::newRow("many pieces, every list") << bigCatalog();
+    }
+    void saveWritesTheFileText()
+    {
+        QFETCH(SectionCatalog, catalog);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("catalog.json");
+        QVERIFY(Storage::writeAtomic(path, "old"));
+        QVERIFY(catalog.save(path));
+        const QByteArray written = Storage::readFile(path).value_or("");
+        QCOMPARE(written, catalog.toFile());
+        QCOMPARE(SectionCatalog::fromFile(written), std::optional<SectionCatalog>(catalog));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"catalog.json"});
+        QVERIFY(!catalog.save(dir.filePath("missing/catalog.json")));
+    }
+
+    // A save that cannot write its whole file, here past the largest file the
+    // process may write (as when the disk fills up midway), says so and
+    // leaves the old file as it was and no other.
+    void failedSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("catalog.json");
+        SectionCatalog old;
+        old.categories = {{"1", "Cine"}};
+        QVERIFY(old.save(path));
+        const SectionCatalog big = bigCatalog();
+        QVERIFY(big.toFile().size() > 4 * 1024 * 1024);
+
+        struct rlimit was {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldSignal = signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        struct rlimit limit = was;
+        limit.rlim_cur = 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool saved = big.save(path);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, oldSignal);
+
+        QVERIFY(!saved);
+        QCOMPARE(Storage::readFile(path).value_or(""), old.toFile());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"catalog.json"});
+        QVERIFY(big.save(path));
+        QCOMPARE(SectionCatalog::fromFile(Storage::readFile(path).value_or("")), std::optional<SectionCatalog>(big));
     }
 
     // Large files are read list by list and slice by slice; every shape the

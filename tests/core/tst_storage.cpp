@@ -50,8 +50,10 @@ private slots:
     {
         QTest::addColumn<int>("oldSize");
         QTest::addColumn<int>("newSize");
-        QTest::newRow("small file") << 300 << 600;
-        QTest::newRow("large file") << 40 * 1024 << 200 * 1024;
+        QTest::addColumn<int>("pieces"); // 0: writeAtomic; else through AtomicWriter
+        QTest::newRow("small file") << 300 << 600 << 0;
+        QTest::newRow("large file") << 40 * 1024 << 200 * 1024 << 0;
+        QTest::newRow("large file in pieces") << 40 * 1024 << 200 * 1024 << 50;
     }
 
     void fullDiskKeepsTheOldFile()
@@ -60,11 +62,27 @@ private slots:
             QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
         QFETCH(int, oldSize);
         QFETCH(int, newSize);
+        QFETCH(int, pieces);
         const QString path = m_mount + "/vault.dat";
         QByteArray old(oldSize, 'o');
         for (int i = 0; i < old.size(); ++i)
             old[i] = char('a' + i % 26);
         QVERIFY(Storage::writeAtomic(path, old));
+        const auto write = [&](const QByteArray &data) {
+            if (!pieces)
+                return Storage::writeAtomic(path, data);
+            Storage::AtomicWriter w(path);
+            const qsizetype step = data.size() / pieces + 1;
+            bool failed = false;
+            for (qsizetype at = 0; at < data.size(); at += step) {
+                const bool ok = w.write(data.mid(at, step));
+                // Once a piece failed, every later one fails too.
+                if (failed && ok)
+                    return true;
+                failed = failed || !ok;
+            }
+            return w.commit() && !failed;
+        };
 
         // Fill the filesystem.
         QFile filler(m_mount + "/filler");
@@ -73,15 +91,43 @@ private slots:
         while (filler.write(block) == block.size()) {
         }
         filler.close();
-        QVERIFY(!Storage::writeAtomic(path, QByteArray(newSize, 'n')));
+        QVERIFY(!write(QByteArray(newSize, 'n')));
         QCOMPARE(Storage::readFile(path).value_or(""), old);
         QCOMPARE(QDir(m_mount).entryList(QDir::Files), (QStringList{"filler", "vault.dat"}));
 
         // With room again the same write goes through.
         QVERIFY(QFile::remove(m_mount + "/filler"));
-        QVERIFY(Storage::writeAtomic(path, QByteArray(newSize, 'n')));
-        QCOMPARE(Storage::readFile(path).value_or("").size(), newSize);
+        QVERIFY(write(QByteArray(newSize, 'n')));
+        QCOMPARE(Storage::readFile(path).value_or(""), QByteArray(newSize, 'n'));
         QVERIFY(QFile::remove(path));
+    }
+
+    // A write in pieces replaces the file only at its commit, and a writer
+    // gone without one leaves the old file and no other.
+    void piecesReplaceOnlyAtCommit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.dat");
+        QVERIFY(Storage::writeAtomic(path, "old"));
+        {
+            Storage::AtomicWriter w(path);
+            QVERIFY(w.write("new "));
+            QVERIFY(w.write(QByteArray()));
+            QVERIFY(w.write("text"));
+            QCOMPARE(Storage::readFile(path).value_or(""), QByteArray("old"));
+        }
+        QCOMPARE(Storage::readFile(path).value_or(""), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.dat"});
+        Storage::AtomicWriter w(path);
+        QVERIFY(w.write("new ") && w.write("text"));
+        QVERIFY(w.commit());
+        QVERIFY(!w.commit());
+        QCOMPARE(Storage::readFile(path).value_or(""), QByteArray("new text"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.dat"});
+
+        Storage::AtomicWriter missing(dir.filePath("missing/f.dat"));
+        QVERIFY(!missing.write("x"));
+        QVERIFY(!missing.commit());
     }
 
     // Preferences on a full disk: the change stays readable, the write says
