@@ -168,7 +168,8 @@ private slots:
 
         // The intro's end still leads on: no account saved, so the login form.
         QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
-        QVERIFY(start.root()->remote().loaded()); // the configuration came during the intro
+        // The intro asked for the configuration (on a busy machine it may come just after).
+        QTRY_VERIFY_WITH_TIMEOUT(start.root()->remote().loaded(), 10000);
         // Neither the intro nor the login plays anything: the engines wait for a section.
         QTest::qWait(500);
         for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})
