@@ -1,8 +1,8 @@
 #include "secretservicestore.h"
 
+#include "sessionbus.h"
 #include "systemlibrary.h"
 
-#include <QFileInfo>
 #include <QStringDecoder>
 
 // glib's headers use `signals` as an identifier.
@@ -85,16 +85,6 @@ const SecretSchema *genericSchema()
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     };
     return &schema;
-}
-
-// A session bus is named or sits at its usual place; otherwise GDBus would try
-// to autolaunch one (starting a daemon, or waiting on X11).
-bool sessionBusAvailable()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
 // One asynchronous libsecret call on a private main context, cancelled after a

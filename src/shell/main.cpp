@@ -3,6 +3,7 @@
 #include "frontwindow.h"
 #include "mallocarenas.h"
 #include "runtimedir.h"
+#include "sessionbus.h"
 #include "singleinstance.h"
 #include "storage.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     limitMallocArenas();
     // Without a session's runtime folder the program keeps its sockets in one of its own.
     provideRuntimeDir(QDir::tempPath());
+    // Without a session bus, none is started for this run (it would outlive it).
+    disableBusAutolaunch();
 
     // One copy per data folder. The folder is claimed before anything of the GUI
     // starts: a second copy only brings the running one forward and ends without

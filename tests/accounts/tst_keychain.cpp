@@ -106,6 +106,11 @@ private slots:
         QVERIFY(!store.get("ID-4"));
         store.remove("ID-4");
         QVERIFY(!TestSupport::mapped("libsecret-1.so"));
+        // Named as none, as the program names it when there is none: the same.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        QVERIFY(!store.get("ID-4"));
+        store.remove("ID-4");
+        QVERIFY(!TestSupport::mapped("libsecret-1.so"));
 
         // A bus address that leads nowhere fails at once, through libsecret.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(tmp.filePath("missing-bus")));

@@ -1,6 +1,7 @@
 // Runs on a private session bus with an unlocked gnome-keyring (scripts/with-keyring).
 #include "keychain.h"
 #include "secretservicestore.h"
+#include "sessionbus.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,7 +66,7 @@ class TestSecretService : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        if (!sessionBusAvailable())
             QSKIP("needs a private session bus with gnome-keyring (scripts/with-keyring)");
         QVERIFY(storeItem(Service, "ID-READ", "pässword"));
     }

@@ -150,6 +150,7 @@ private slots:
     void starAndBar()
     {
         const SectionCatalog &c = m_section->catalog();
+        QVERIFY(posterOf(c.movies[3].id) && posterOf(c.movies[4].id));
         QQuickItem *cell = posterOf(c.movies[3].id)->parentItem()->parentItem();
         QQuickItem *fav = cell->findChild<QQuickItem *>("favMark");
         QQuickItem *bar = cell->findChild<QQuickItem *>("progressBar");
@@ -158,17 +159,21 @@ private slots:
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->childItems().first()->width(), bar->width() * 0.5);
         QQuickItem *other = posterOf(c.movies[4].id)->parentItem()->parentItem();
-        QVERIFY(!other->findChild<QQuickItem *>("favMark")->isVisible());
-        QVERIFY(!other->findChild<QQuickItem *>("progressBar")->isVisible());
+        QQuickItem *otherFav = other->findChild<QQuickItem *>("favMark");
+        QQuickItem *otherBar = other->findChild<QQuickItem *>("progressBar");
+        QVERIFY(otherFav && otherBar);
+        QVERIFY(!otherFav->isVisible());
+        QVERIFY(!otherBar->isVisible());
         // A star set while shown appears at once.
         m_library->toggleFav(Library::key(Section::Movies, c.movies[4].id));
-        QVERIFY(other->findChild<QQuickItem *>("favMark")->isVisible());
+        QVERIFY(otherFav->isVisible());
     }
 
     void tapOpens()
     {
         const SectionCatalog &c = m_section->catalog();
         QQuickItem *p = posterOf(c.movies[7].id);
+        QVERIFY(p);
         const QPointF at = p->mapToScene(QPointF(p->width() / 2, p->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(m_window->property("opened").toList().value(0).toLongLong(), c.movies[7].id);
@@ -185,6 +190,7 @@ private slots:
     void scrollingPages()
     {
         QQuickItem *grid = m_window->findChild<QQuickItem *>("posterGrid");
+        QVERIFY(grid);
         QCOMPARE(m_posters->rowCount(), 240);
         // Flick to the end of what is built: the next page is added.
         QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, 239), Q_ARG(int, 0));

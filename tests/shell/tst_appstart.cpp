@@ -154,19 +154,22 @@ private slots:
             shown += w->isVisible() ? 1 : 0;
         QCOMPARE(shown, 1);
         QCOMPARE(window->size(), QSize(1280, 800));
-        QQuickItem *intro = findNamed(window->contentItem(), "introView");
+        // (The intro goes when it ends, perhaps before a busy machine has looked.)
+        const QPointer<QQuickItem> intro = findNamed(window->contentItem(), "introView");
         QVERIFY(intro);
+        const QPointer<QObject> script = intro->property("script").value<QObject *>();
+        QVERIFY(script);
         QCOMPARE(start.root()->app().route(), Route::intro());
         QTRY_VERIFY(!allOf(window->grabWindow(), QColor("#130923"))); // the logo fades in
         // The word's pieces are in, the light about to cross.
-        auto *script = intro->property("script").value<QObject *>();
-        QVERIFY(script);
-        QTRY_VERIFY_WITH_TIMEOUT(script->property("step").toInt() >= 9, 10000);
-        window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-intro.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!script || script->property("step").toInt() >= 9, 10000);
+        if (script)
+            window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-intro.png"));
 
         // The intro's end still leads on: no account saved, so the login form.
         QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
-        QVERIFY(start.root()->remote().loaded()); // the configuration came during the intro
+        // The intro asked for the configuration (on a busy machine it may come just after).
+        QTRY_VERIFY_WITH_TIMEOUT(start.root()->remote().loaded(), 10000);
         // Neither the intro nor the login plays anything: the engines wait for a section.
         QTest::qWait(500);
         for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})

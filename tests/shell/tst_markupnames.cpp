@@ -55,8 +55,13 @@ class TestMarkupNames : public QObject
         QTest::qWait(300); // transitions, late bindings
         int seen = 0;
         QStringList rich;
-        scan(m_window->contentItem(), seen, rich);
-        QVERIFY2(seen > 0 || !mustSee, qPrintable(QStringLiteral("no operator name shown on %1").arg(where)));
+        const auto look = [&] {
+            seen = 0;
+            rich.clear();
+            scan(m_window->contentItem(), seen, rich);
+            return seen > 0 || !mustSee;
+        };
+        QTRY_VERIFY2(look(), qPrintable(QStringLiteral("no operator name shown on %1").arg(where)));
         QVERIFY2(rich.isEmpty(), qPrintable(QStringLiteral("%1: rich text: %2").arg(where, rich.join(" | "))));
         QVERIFY(m_window->grabWindow().save(QStringLiteral(SHOT_DIR "/markup-%1.png").arg(where)));
     }
@@ -135,8 +140,9 @@ private slots:
             m_f->content.download(s);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->content.isReady(Section::Live) && m_f->content.isReady(Section::Movies)
                                      && m_f->content.isReady(Section::Series), 60000);
-        // The messages after sign-in, when they pop up over home.
-        QTest::qWait(1500);
+        // The messages after sign-in, once the greeting has brought them, pop up over home.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->app.inbox().isEmpty(), 10000);
+        QTRY_VERIFY(find(m_window->contentItem(), QStringLiteral("popupClose")));
         expectPlain("home", false);
         closePopups();
     }

@@ -22,6 +22,54 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+// The opacities an item goes through, frame by frame, and whether its content
+// was there at each of them: a fade is checked by where it went, not by
+// catching it midway.
+class FadeRecord
+{
+public:
+    FadeRecord(QQuickItem *item, std::function<bool()> whole) : m_item(item), m_whole(std::move(whole))
+    {
+        m_conn = QObject::connect(item, &QQuickItem::opacityChanged, item, [this] {
+            m_steps << m_item->opacity();
+            if (m_item->opacity() > 0 && !m_whole())
+                m_alwaysWhole = false;
+        });
+    }
+    ~FadeRecord() { QObject::disconnect(m_conn); }
+    // From `from` to `to` through at least one value between them, one way only.
+    bool went(qreal from, qreal to) const
+    {
+        if (m_steps.isEmpty() || m_steps.last() != to)
+            return false;
+        bool between = false;
+        qreal last = from;
+        for (qreal v : m_steps) {
+            if ((to > from && v < last) || (to < from && v > last))
+                return false;
+            between = between || (v > qMin(from, to) && v < qMax(from, to));
+            last = v;
+        }
+        return between;
+    }
+    // The content was there whenever the item could be seen.
+    bool alwaysWhole() const { return m_alwaysWhole; }
+    QString steps() const
+    {
+        QStringList s;
+        for (qreal v : m_steps)
+            s << QString::number(v, 'f', 3);
+        return s.join(QLatin1Char(' '));
+    }
+
+private:
+    QQuickItem *m_item;
+    std::function<bool()> m_whole;
+    QMetaObject::Connection m_conn;
+    QList<qreal> m_steps;
+    bool m_alwaysWhole = true;
+};
+
 class TestPlayerLayers : public QObject
 {
     Q_OBJECT
@@ -62,11 +110,20 @@ class TestPlayerLayers : public QObject
                 return i;
         return nullptr;
     }
-    QQuickItem *layer(const char *name) const { return view()->findChild<QQuickItem *>(QLatin1String(name)); }
-    QObject *channels() const { return view()->property("channels").value<QObject *>(); }
+    QQuickItem *layer(const char *name) const
+    {
+        QQuickItem *v = view();
+        return v ? v->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    }
+    QObject *channels() const
+    {
+        QQuickItem *v = view();
+        return v ? v->property("channels").value<QObject *>() : nullptr;
+    }
     PlayerViewModel *vm() const
     {
-        auto *player = layer("playerLayer")->property("item").value<QObject *>();
+        QQuickItem *layerItem = layer("playerLayer");
+        auto *player = layerItem ? layerItem->property("item").value<QObject *>() : nullptr;
         return player ? player->property("vm").value<PlayerViewModel *>() : nullptr;
     }
     void click(QQuickItem *target)
@@ -80,6 +137,7 @@ class TestPlayerLayers : public QObject
         m_f->app.goSection(s);
         QTRY_VERIFY(view() && view()->property("section").toString() == s);
         QObject *model = view()->property("sectionModel").value<QObject *>();
+        QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->property("ready").toBool(), 10000);
     }
     // The channel list's row, laid out and on screen.
@@ -116,7 +174,7 @@ class TestPlayerLayers : public QObject
     {
         if (vm())
             vm()->exit();
-        QTRY_VERIFY(!layer("playerLayer")->property("active").toBool());
+        QTRY_VERIFY(layer("playerLayer") && !layer("playerLayer")->property("active").toBool());
     }
     void shot(const QString &name)
     {
@@ -201,30 +259,39 @@ private slots:
         auto *sm = qobject_cast<SectionModel *>(view()->property("sectionModel").value<QObject *>());
         QVERIFY(sm && sm->count() > 0);
         QQuickItem *page = layer("movieLayer");
+        QQuickItem *player = layer("playerLayer");
+        QVERIFY(page && player);
+        const auto pageWhole = [page] { return page->property("active").toBool(); };
+        const auto playerWhole = [this] { return vm() != nullptr; };
+        QCOMPARE(page->opacity(), 0.0);
+        FadeRecord pageIn(page, pageWhole);
         QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
-        QVERIFY(page->opacity() < 1);
         QTRY_COMPARE(page->opacity(), 1.0);
+        QVERIFY2(pageIn.went(0, 1), qPrintable(pageIn.steps()));
 
         QQuickItem *play = view()->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
         QTRY_VERIFY(play && play->isVisible());
+        QCOMPARE(player->opacity(), 0.0);
+        FadeRecord playerIn(player, playerWhole);
         click(play);
         QTRY_VERIFY(vm());
-        QQuickItem *player = layer("playerLayer");
-        QVERIFY(player->opacity() < 1);
         QTRY_COMPARE(player->opacity(), 1.0);
+        QVERIFY2(playerIn.went(0, 1), qPrintable(playerIn.steps()));
 
         // Escape leaves the player: it fades out over the page, whole.
+        FadeRecord playerOut(player, playerWhole);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QVERIFY(view()->property("playing").isNull());
-        QVERIFY(vm());
-        QVERIFY(player->opacity() > 0);
         QTRY_VERIFY(!player->property("active").toBool());
         QVERIFY(!player->isVisible());
+        QVERIFY2(playerOut.went(1, 0), qPrintable(playerOut.steps()));
+        QVERIFY(playerOut.alwaysWhole());
 
+        FadeRecord pageOut(page, pageWhole);
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
-        QVERIFY(page->property("active").toBool());
-        QVERIFY(page->opacity() > 0);
         QTRY_VERIFY(!page->property("active").toBool());
+        QVERIFY2(pageOut.went(1, 0), qPrintable(pageOut.steps()));
+        QVERIFY(pageOut.alwaysWhole());
     }
 
     // Each player the layer builds plays what it was given: another movie
@@ -398,6 +465,9 @@ int main(int argc, char **argv)
 {
     // The account overlays hold the connection test's web view.
     SpeedTestModel::prepareProcess();
+    // Animations move on by one fixed step a frame, however slow the frames:
+    // a fade passes through its values on any machine.
+    qputenv("QSG_FIXED_ANIMATION_STEP", "1");
     QGuiApplication app(argc, argv);
     TestPlayerLayers test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appplugins.h"
 #include "fonts.h"
+#include "scheduler.h"
 #include "speedtestmodel.h"
 #include "storage.h"
 
@@ -10,12 +11,58 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+// The root's timers, held until the test opens them: the intro stays on its
+// first step until the test has seen it, however long the window takes to
+// come up. Work asked for meanwhile is handed to the timers on opening.
+class HeldScheduler : public Scheduler
+{
+public:
+    Handle after(qint64 ms, QObject *owner, std::function<void()> fn) override
+    {
+        if (m_open)
+            return m_timers.after(ms, owner, std::move(fn));
+        const Handle h = HeldBit | ++m_next;
+        m_held.insert(h, Held{ms, owner, owner != nullptr, std::move(fn)});
+        return h;
+    }
+    void cancel(Handle h) override
+    {
+        if (m_held.remove(h) > 0)
+            return;
+        m_timers.cancel(m_handedOn.contains(h) ? m_handedOn.take(h) : h);
+    }
+    void open()
+    {
+        m_open = true;
+        for (auto it = m_held.begin(); it != m_held.end(); ++it)
+            if (!it->hasOwner || it->owner)
+                m_handedOn.insert(it.key(), m_timers.after(it->ms, it->owner, std::move(it->fn)));
+        m_held.clear();
+    }
+
+private:
+    static constexpr Handle HeldBit = Handle(1) << 63;
+    struct Held
+    {
+        qint64 ms;
+        QPointer<QObject> owner;
+        bool hasOwner;
+        std::function<void()> fn;
+    };
+    TimerScheduler m_timers;
+    bool m_open = false;
+    Handle m_next = 0;
+    QMap<Handle, Held> m_held;
+    QHash<Handle, Handle> m_handedOn;
+};
+
 // The window as a person meets it, against the sample operator: the intro,
 // the login form, signing in, home, a movie's page and back, switching user
 // and entering a saved account, and a change of language on the way.
 class TestRootView : public QObject
 {
     Q_OBJECT
+    HeldScheduler m_scheduler;
     std::unique_ptr<AppFixture> m_f;
     AppRoot *m_root = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -25,6 +72,8 @@ class TestRootView : public QObject
     // and repeaters have no QObject parent to be found by).
     static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
     {
+        if (!from)
+            return;
         for (QQuickItem *c : from->childItems()) {
             if (c->objectName() == name)
                 out.append(c);
@@ -45,6 +94,17 @@ class TestRootView : public QObject
             if (fullyShown(i))
                 return i;
         return all.value(0);
+    }
+    // A property of the named item; invalid while there is no such item.
+    QVariant prop(const char *name, const char *property) const
+    {
+        QQuickItem *i = item(name);
+        return i ? i->property(property) : QVariant();
+    }
+    bool isShown(const char *name) const
+    {
+        QQuickItem *i = item(name);
+        return i && i->isVisible();
     }
     static bool fullyShown(QQuickItem *i)
     {
@@ -85,18 +145,57 @@ class TestRootView : public QObject
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, p.toPoint());
     }
-    // The operator's notices pop up over a screen: close them as a person would.
-    void closePopup()
+    // The popup of the screen now shown that has messages to show, if any.
+    QQuickItem *shownPopup() const
     {
-        // A greeting that answers later may queue more: close until none comes.
+        for (QQuickItem *p : items(QStringLiteral("messagePopup")))
+            if (p->property("shown").toBool() && p->parentItem() && p->parentItem()->isVisible())
+                return p;
+        return nullptr;
+    }
+    // What the operator's notices come from is in: the configuration and,
+    // after sign-in, the greeting's inbox. The popup has queued them then.
+    void waitForMessages(bool afterSignIn)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->remote().loaded(), 10000);
+        if (afterSignIn)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_root->app().property("inbox").toList().isEmpty(), 10000);
+    }
+    // The operator's notices pop up over a screen: close them as a person would.
+    void closePopup(bool afterSignIn)
+    {
+        waitForMessages(afterSignIn);
+        if (QTest::currentTestFailed())
+            return;
         for (int i = 0; i < 5; ++i) {
-            QTest::qWait(500);
-            QQuickItem *close = item("popupClose");
-            if (!close || !close->isVisible() || !fullyShown(close))
+            QQuickItem *popup = shownPopup();
+            if (!popup)
                 return;
+            QQuickItem *close = inside(popup, "popupClose");
+            QVERIFY(close);
+            QTRY_VERIFY(fullyShown(close)); // faded in
             click(close);
+            // Gone, unless more messages were queued meanwhile.
+            QTRY_VERIFY(!popup->isVisible() || popup->property("shown").toBool());
         }
         QFAIL("the notices kept popping up");
+    }
+    // Waits for the window's next frame: layouts have been polished by then.
+    void nextFrame()
+    {
+        QSignalSpy frames(m_window, &QQuickWindow::afterAnimating);
+        m_window->update();
+        QTRY_VERIFY(frames.count() > 0);
+    }
+    // Whether the pull-down of a menu (a LumMenu's label) has finished opening.
+    static bool menuOpened(QQuickItem *label)
+    {
+        if (!label)
+            return false;
+        for (QObject *c : label->children())
+            if (c->metaObject()->indexOfProperty("opened") >= 0 && c->property("opened").toBool())
+                return true;
+        return false;
     }
     // A screenshot at the smallest window, then back to the default size.
     void atMinimumSize(const QString &name)
@@ -107,7 +206,10 @@ class TestRootView : public QObject
         m_window->resize(1280, 800);
         QTRY_COMPARE(m_window->size(), QSize(1280, 800));
     }
-    QRectF sceneRect(QQuickItem *i) const { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    QRectF sceneRect(QQuickItem *i) const
+    {
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    }
     QQuickItem *inside(QQuickItem *from, const char *name) const
     {
         QList<QQuickItem *> found;
@@ -117,6 +219,8 @@ class TestRootView : public QObject
     // How many shader effects (the dimmed picture's grey) an item holds.
     static int effectsIn(QQuickItem *from)
     {
+        if (!from)
+            return 0;
         int n = QString::fromLatin1(from->metaObject()->className()).contains(QLatin1String("ShaderEffect")) ? 1 : 0;
         for (QQuickItem *c : from->childItems())
             n += effectsIn(c);
@@ -147,7 +251,7 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         registerFonts();
-        m_f = std::make_unique<AppFixture>();
+        m_f = std::make_unique<AppFixture>([this](AppRootOptions &o) { o.scheduler = &m_scheduler; });
         QVERIFY(m_f->started);
         m_root = &m_f->root;
 
@@ -172,13 +276,24 @@ private slots:
 
     void introLeadsToTheLoginForm()
     {
+        // The intro waits on its first step (its timers are held) until seen.
         QTRY_COMPARE(shownRoute(), QString("intro"));
-        shot("intro", 2600); // the word has landed, the light is crossing
+        QQuickItem *intro = item("introView");
+        QVERIFY(intro);
+        const QPointer<QObject> script = intro->property("script").value<QObject *>();
+        QVERIFY(script);
+        QCOMPARE(script->property("step").toInt(), 1);
+        m_scheduler.open();
+        // The word has landed, the light is crossing (unless a busy machine went past it).
+        QTRY_VERIFY_WITH_TIMEOUT(!script || script->property("step").toInt() >= 10, 10000);
+        if (script && script->property("step").toInt() == 10)
+            shot("intro", 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_root->app().route(), Route::login(false), 10000);
         QTRY_COMPARE(shownRoute(), QString("login"));
-        QVERIFY(m_root->remote().loaded()); // the intro refreshed the configuration
+        // The intro refreshed the configuration.
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->remote().loaded(), 10000);
         shot("login-en");
-        closePopup();
+        closePopup(false);
     }
 
     void aLanguageChangeKeepsTheRouteAndDropsTyping()
@@ -186,12 +301,12 @@ private slots:
         QQuickItem *user = item("userField");
         QVERIFY(user);
         user->setProperty("text", "typed");
-        QCOMPARE(item("signInButton")->property("text").toString(), QString("Sign in"));
+        QCOMPARE(prop("signInButton", "text").toString(), QString("Sign in"));
         m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("es"));
         QCOMPARE(m_root->app().route(), Route::login(false));
-        QTRY_COMPARE(item("signInButton")->property("text").toString(), QString("Entrar"));
-        QTRY_COMPARE(item("userField")->property("text").toString(), QString());
+        QTRY_COMPARE(prop("signInButton", "text").toString(), QString("Entrar"));
+        QTRY_COMPARE(prop("userField", "text"), QVariant(QString()));
         shot("login-es");
         m_root->lang().toggle();
         QTRY_COMPARE(m_root->lang().code(), QString("en"));
@@ -204,7 +319,7 @@ private slots:
         type(item("userField"), "demo");
         type(item("passwordField"), "nope");
         click(item("signInButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(item("loginErrorText")->property("text").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(prop("loginErrorText", "text").toString(),
                                   m_root->lang().t("login.errBad"), 10000);
         QCOMPARE(m_root->app().route(), Route::login(false));
         shot("login-error");
@@ -249,9 +364,11 @@ private slots:
         disconnect(conn);
         QCOMPARE(homeFrames, 1);
         QCOMPARE(updatesOnFirstFrame, 1); // Movies only: the other sections have no cache
-        QTRY_VERIFY(item("homeAccount")->property("text").toString().startsWith("demo"));
-        shot("home-popup");
-        closePopup();
+        QTRY_VERIFY(prop("homeAccount", "text").toString().startsWith("demo"));
+        waitForMessages(true);
+        QTRY_VERIFY(shownPopup() && fullyShown(shownPopup()));
+        shot("home-popup", 0);
+        closePopup(true);
         QCOMPARE(m_root->accounts().count(), 1);
         shot("home");
     }
@@ -297,7 +414,8 @@ private slots:
         // buttons) stays above the tiles.
         m_window->resize(960, 620);
         QTRY_COMPARE(m_window->size(), QSize(960, 620));
-        QTRY_COMPARE(item("tileRow")->height(), 620 - 108 - 542 / 3.0);
+        QVERIFY(item("tileRow") && item("homeControls") && item("clockDate") && item("homeLogo"));
+        QTRY_COMPARE(prop("tileRow", "height").toReal(), 620 - 108 - 542 / 3.0);
         const qreal tilesTop = sceneRect(item("tileRow")).top();
         QVERIFY2(sceneRect(item("homeControls")).bottom() <= tilesTop - 8,
                  qPrintable(QString("controls end at %1, tiles start at %2")
@@ -310,7 +428,7 @@ private slots:
         shot("home-portrait");
         m_window->resize(1280, 800);
         QTRY_COMPARE(m_window->size(), QSize(1280, 800));
-        QTest::qWait(100);
+        nextFrame(); // the tiles are laid out at this size
         click(item("tile_movies"));
         QTRY_COMPARE(m_root->app().route(), Route::inSection(Section::Movies));
         QTRY_VERIFY(shownRoute().startsWith("section"));
@@ -330,8 +448,8 @@ private slots:
         collect(item("movieLayer"), QStringLiteral("backButton"), backs);
         QCOMPARE(backs.size(), 1);
         click(backs.first());
-        QTRY_VERIFY(!item("movieLayer")->property("active").toBool());
-        QVERIFY(item("poster")->isVisible());
+        QTRY_VERIFY(!prop("movieLayer", "active").toBool());
+        QVERIFY(isShown("poster"));
         m_root->app().goHome();
         QTRY_COMPARE(shownRoute(), QString("home"));
     }
@@ -343,13 +461,15 @@ private slots:
         const QString title = m_root->lang().t("home.switch");
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = visibleWithText(title)) != nullptr);
-        QTest::qWait(300); // the menu has opened
+        QTRY_VERIFY(menuOpened(item("userMenu")));
+        nextFrame(); // its rows are laid out
         click(row);
         QTRY_COMPARE(shownRoute(), QString("accounts"));
         QCOMPARE(items("accountTile").size(), 1);
         // The saved account's tile and the add tile end at the same height.
         QQuickItem *tile = item("accountTile");
         QQuickItem *add = item("addTile");
+        QVERIFY(tile && add);
         QTRY_COMPARE(sceneRect(add).bottom(), sceneRect(tile).bottom());
         QCOMPARE(sceneRect(add).top(), sceneRect(tile).top());
         // Edit mode fades the add tile out and the remove mark in, and back.
@@ -380,8 +500,8 @@ private slots:
             s->setActionFault("", down);
         click(item("accountTile"));
         QTRY_COMPARE(shownRoute(), QString("entering"));
-        QTRY_VERIFY_WITH_TIMEOUT(item("enteringError")->isVisible(), 10000);
-        QCOMPARE(item("enteringError")->property("text").toString(), m_root->lang().t("login.errNet"));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown("enteringError"), 10000);
+        QCOMPARE(prop("enteringError", "text").toString(), m_root->lang().t("login.errNet"));
         shot("entering-error");
         atMinimumSize("entering-error-small");
         for (IptvServer *s : m_f->op.iptvServers())
@@ -394,7 +514,7 @@ private slots:
     {
         m_root->app().signOut(true, false);
         QTRY_COMPARE(shownRoute(), QString("login"));
-        QVERIFY(item("backButton")->isVisible());
+        QVERIFY(isShown("backButton"));
         atMinimumSize("login-small");
         click(item("backButton"));
         QTRY_COMPARE(shownRoute(), QString("accounts"));

@@ -42,11 +42,17 @@ class TestSectionView : public QObject
         QQuickItem *v = view();
         return v ? v->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
     }
-    QObject *sectionModel() const { return view()->property("sectionModel").value<QObject *>(); }
+    // A property of the screen now shown; invalid while there is none.
+    QVariant viewProperty(const char *name) const
+    {
+        QQuickItem *v = view();
+        return v ? v->property(name) : QVariant();
+    }
+    QObject *sectionModel() const { return viewProperty("sectionModel").value<QObject *>(); }
     void resize(int w, int h)
     {
         m_window->resize(w, h);
-        QTRY_COMPARE(view()->width(), qreal(w));
+        QTRY_COMPARE(viewProperty("width").toReal(), qreal(w));
     }
     void shot(const QString &name)
     {
@@ -90,7 +96,7 @@ class TestSectionView : public QObject
         QVERIFY(target);
         QTest::mouseMove(m_window, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
-    QObject *screen() const { return view()->property("screen").value<QObject *>(); }
+    QObject *screen() const { return viewProperty("screen").value<QObject *>(); }
 
     // The top band of a detail page shows its blurred picture, not the
     // plain background: on average its pixels stand off Theme.bg.
@@ -123,7 +129,7 @@ class TestSectionView : public QObject
     {
         m_f->app.goSection(s);
         QTRY_VERIFY(view() && view()->property("section").toString() == s);
-        QTRY_VERIFY_WITH_TIMEOUT(sectionModel()->property("ready").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sectionModel() && sectionModel()->property("ready").toBool(), 10000);
     }
 
 private slots:
@@ -154,7 +160,8 @@ private slots:
     void moviesWideAndNarrow()
     {
         goSection("movies");
-        QVERIFY(view()->property("wide").toBool());
+        QVERIFY(viewProperty("wide").toBool());
+        QVERIFY(inView("sectionHeading"));
         QCOMPARE(inView("sectionHeading")->property("text").toString(), m_f->root.lang().t("cats.all.movies"));
         QVERIFY(inView("catsList"));   // the column starts open
         shot("movies-1280x800");
@@ -162,10 +169,10 @@ private slots:
         shot("movies-960x620");
         m_window->setMinimumSize(QSize(600, 500));
         resize(761, 700);
-        QVERIFY(view()->property("wide").toBool());
+        QVERIFY(viewProperty("wide").toBool());
         resize(760, 700);
-        QVERIFY(!view()->property("wide").toBool());
-        QVERIFY(inView("compactCats")->isVisible());
+        QVERIFY(!viewProperty("wide").toBool());
+        QVERIFY(inView("compactCats") && inView("compactCats")->isVisible());
         shot("movies-760x700");
         resize(1280, 800);
     }
@@ -178,7 +185,7 @@ private slots:
         hover(inView("catsHeader"));
         QTRY_VERIFY(tipShows(collapse));
         hover(inView("railToggle")); // the rail opens under the pointer
-        QTRY_VERIFY(screen()->property("railOpen").toBool());
+        QTRY_VERIFY(screen() && screen()->property("railOpen").toBool());
         QTRY_VERIFY(tipShows(collapse));
         QTRY_COMPARE(toolTip()->property("opacity").toDouble(), 1.0);
         m_f->app.goHome();
@@ -229,7 +236,7 @@ private slots:
         QQuickItem *play = view()->findChild<QQuickItem *>("detailPlay");
         QVERIFY(play);
         QVERIFY(QMetaObject::invokeMethod(play, "clicked"));
-        QTRY_VERIFY(!view()->property("playing").isNull());
+        QTRY_VERIFY(!viewProperty("playing").isNull());
         view()->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
         QVERIFY(view()->property("movie").value<QObject *>());
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
@@ -254,7 +261,7 @@ private slots:
     void liveWideAndNarrow()
     {
         goSection("live");
-        QObject *channels = view()->property("channels").value<QObject *>();
+        QObject *channels = viewProperty("channels").value<QObject *>();
         QVERIFY(channels);
         QTRY_VERIFY(channels->property("count").toInt() > 0);
         shot("live-1280x800");
