@@ -1,4 +1,5 @@
 #include "libvlcengine.h"
+#include "vlcpicture.h"
 #include "vlcplayerlink.h"
 
 #include <QCoreApplication>
@@ -438,7 +439,7 @@ void LibVlcEngine::readVisibleSize(LoadToken token)
     if (link.visibleHeight > 0)
         return;
     unsigned w = 0, h = 0;
-    if (libvlc_video_get_size(link.player, 0, &w, &h) == 0 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+    if (libvlc_video_get_size(link.player, 0, &w, &h) == 0 && w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide) {
         link.visibleWidth = int(w);
         link.visibleHeight = int(h);
     }

@@ -5,8 +5,12 @@
 #include "pitch.h"
 #include "realfixture.h"
 
+#include "vlcpicture.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -216,6 +220,64 @@ private slots:
         engine->setAudioTrack(tracks[1].id);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
         QCOMPARE(engine->audioTrack(), tracks[1].id);
+    }
+
+    // The picture buffer libVLC is given: padded rows for real sizes, none
+    // at all for a size a stream should not have.
+    void vlcPictureLayout_data()
+    {
+        QTest::addColumn<bool>("i420");
+        QTest::addColumn<uint>("width");
+        QTest::addColumn<uint>("height");
+        QTest::addColumn<qulonglong>("bytes"); // 0: refused
+        QTest::newRow("I420 640x360") << true << 640u << 360u << qulonglong(640 * 360 + 2 * 320 * 180);
+        QTest::newRow("I420 odd size") << true << 641u << 361u << qulonglong(672 * 362 + 2 * 352 * 181);
+        QTest::newRow("RV32 1920x1080") << false << 1920u << 1080u << qulonglong(1920 * 4 * 1080);
+        QTest::newRow("RV32 8K") << false << 7680u << 4320u << qulonglong(7680ull * 4 * 4320);
+        QTest::newRow("16384x16384") << false << 16384u << 16384u << 0ull;
+        QTest::newRow("8200 wide") << true << 8200u << 16u << 0ull;
+        QTest::newRow("8192 square") << false << 8192u << 8192u << 0ull;
+        QTest::newRow("largest") << false << 4294967295u << 4294967295u << 0ull;
+        QTest::newRow("no width") << true << 0u << 360u << 0ull;
+    }
+    void vlcPictureLayout()
+    {
+        QFETCH(bool, i420);
+        QFETCH(uint, width);
+        QFETCH(uint, height);
+        QFETCH(qulonglong, bytes);
+        const std::optional<VlcPictureLayout> layout = ::vlcPictureLayout(i420, width, height);
+        QCOMPARE(layout ? layout->bytes() : 0ull, bytes);
+    }
+
+    // A stream whose pictures are too large to be taken (a little more than
+    // 8K) fails to load, and the process goes on.
+    void vlcRefusesHugePictures()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("huge.ts"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                      "color=c=gray:s=8000x4480:r=25:d=0.08", "-c:v", "mpeg2video", "-f", "mpegts", file});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray huge = f.readAll();
+        m_fx->server.http().route(QStringLiteral("/hostile/huge.ts"),
+                                  [huge](const HttpRequest &) { return HttpResponse{200, "video/mp2t", huge}; });
+
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &fr) { frames += fr.isValid(); });
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        engine->setVideoSink(&sink);
+        VlcMediaOptions o;
+        o.userAgent = kAgent;
+        engine->open(QUrl(m_fx->server.baseUrl() + "/hostile/huge.ts"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Error, 20000);
+        QCOMPARE(frames, 0);
     }
 
     void vlcResumesAndEnds()
