@@ -9,10 +9,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <vlc/vlc.h>
 
 namespace {
@@ -23,33 +26,71 @@ constexpr int kExitWaitMs = 3000;
 // Players that went, stopped and released each on a thread of its own (one
 // waiting on a silent server must not hold up the others). Never destroyed:
 // a release may still run while the process ends.
+//
+// Stopping a player waits for its downloads, and a server that holds its
+// answers holds the stop, with the player's threads and buffers, for as long
+// as it likes. So a server is let hold no more than kHeldPerServer players
+// that went: a load from a server that holds that many waits until it gives
+// one back (a load made to a server that holds everything would only be held
+// in its turn).
 class Releases
 {
 public:
+    static constexpr int kHeldPerServer = 3;
+
     static Releases &instance()
     {
         static Releases *releases = new Releases;
         return *releases;
     }
 
-    void run(std::function<void()> job)
+    // `server`: where the player's stream came from.
+    void run(std::function<void()> job, const QByteArray &server)
     {
         {
             std::lock_guard<std::mutex> g(m_lock);
             ++m_pending;
+            ++m_byServer[server];
         }
-        auto work = [this](std::function<void()> job) {
+        auto work = [this, server](std::function<void()> job) {
             job();
             job = nullptr; // what it held goes before it counts as done
-            std::lock_guard<std::mutex> g(m_lock);
-            --m_pending;
-            m_done.notify_all();
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                --m_pending;
+                if (--m_byServer[server] <= 0)
+                    m_byServer.erase(server);
+                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+                    if (it->first == server) {
+                        ready.push_back(std::move(it->second));
+                        it = m_waiting.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                m_done.notify_all();
+            }
+            for (const auto &f : ready)
+                f();
         };
         try {
             std::thread(work, job).detach();
         } catch (const std::system_error &) {
             work(std::move(job)); // no thread to be had: here, then
         }
+    }
+
+    // True when `server` may have a player now; otherwise `ready` is called,
+    // on a release's thread, once it has given one back.
+    bool roomFor(const QByteArray &server, std::function<void()> ready)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const auto it = m_byServer.find(server);
+        if (it == m_byServer.end() || it->second < kHeldPerServer)
+            return true;
+        m_waiting.emplace_back(server, std::move(ready));
+        return false;
     }
 
     bool wait(int timeoutMs)
@@ -62,7 +103,16 @@ private:
     std::mutex m_lock;
     std::condition_variable m_done;
     int m_pending = 0;
+    std::map<QByteArray, int> m_byServer;
+    std::vector<std::pair<QByteArray, std::function<void()>>> m_waiting;
 };
+
+// The server of a stream address: its host and port.
+QByteArray serverOf(const QUrl &url)
+{
+    return url.host().toLower().toUtf8() + ':'
+           + QByteArray::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
 
 void waitAtExit() { Releases::instance().wait(kExitWaitMs); }
 
@@ -142,6 +192,7 @@ LibVlcEngine::~LibVlcEngine()
     if (!m_link && !m_instance)
         return;
     // The instance goes after its player; the log keeps its state until then.
+    const QByteArray server = m_link ? m_link->server : QByteArray();
     Releases::instance().run([link = std::move(m_link), shared = m_shared, instance = m_instance] {
         if (link) {
             libvlc_media_player_stop(link->player);
@@ -149,7 +200,7 @@ LibVlcEngine::~LibVlcEngine()
         }
         if (instance)
             libvlc_release(instance);
-    });
+    }, server);
 }
 
 bool LibVlcEngine::waitForReleases(int timeoutMs) { return Releases::instance().wait(timeoutMs); }
@@ -187,10 +238,11 @@ void LibVlcEngine::retirePlayer()
     }
     // What its input still writes to the log speaks of no load.
     m_shared->current = 0;
+    const QByteArray server = m_link->server;
     Releases::instance().run([link = std::move(m_link)] {
         libvlc_media_player_stop(link->player);
         libvlc_media_player_release(link->player);
-    });
+    }, server);
 }
 
 LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
@@ -203,15 +255,50 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     // The item that went keeps its player; this one gets a player of its own.
     retirePlayer();
     m_frames.clear();
+    m_waiting.reset();
     const QByteArray address = url.toEncoded();
     if (!m_instance || !isWebAddress(address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
     }
+    m_waiting = Waiting{url, options, token};
+    startWaiting();
+    return token;
+}
+
+void LibVlcEngine::startWaiting()
+{
+    if (!m_waiting)
+        return;
+    const QByteArray server = serverOf(m_waiting->url);
+    if (server == m_awaitedServer)
+        return; // a release of that server will say when it has room
+    // Called on a release's thread: back to this engine, if it is still there.
+    auto ready = [shared = m_shared, server] {
+        QMutexLocker g(&shared->lock);
+        if (LibVlcEngine *e = shared->engine)
+            QMetaObject::invokeMethod(e, [e, server] {
+                if (e->m_awaitedServer == server)
+                    e->m_awaitedServer.clear();
+                e->startWaiting();
+            }, Qt::QueuedConnection);
+    };
+    if (!Releases::instance().roomFor(server, ready)) {
+        m_awaitedServer = server;
+        return;
+    }
+    const Waiting w = std::move(*m_waiting);
+    m_waiting.reset();
+    start(w.url, w.options, w.token, server);
+}
+
+void LibVlcEngine::start(const QUrl &url, const VlcMediaOptions &options, LoadToken token, const QByteArray &server)
+{
+    const QByteArray address = url.toEncoded();
     libvlc_media_t *media = libvlc_media_new_location(m_instance, address.constData());
     if (!media)
-        return token;
+        return;
     QList<QByteArray> opts;
     opts << ":network-caching=" + QByteArray::number(qBound(0, options.networkCachingMs, 600000));
     if (!options.userAgent.isEmpty())
@@ -225,13 +312,13 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
         libvlc_media_add_option(media, o.constData());
     if (!newPlayer(token)) {
         libvlc_media_release(media);
-        return token;
+        return;
     }
+    m_link->server = server;
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
     m_shared->current = token;
     libvlc_media_player_play(m_link->player);
-    return token;
 }
 
 void LibVlcEngine::play()
@@ -248,6 +335,7 @@ void LibVlcEngine::pause()
 
 void LibVlcEngine::stop()
 {
+    m_waiting.reset();
     retirePlayer();
     m_frames.clear(); // no picture of the item that went
 }
@@ -256,6 +344,8 @@ VlcEngine::State LibVlcEngine::state() const
 {
     if (!m_instance || (m_token != 0 && m_shared->refused == m_token))
         return State::Error;
+    if (m_waiting)
+        return State::Opening;
     libvlc_media_player_t *p = player();
     if (!p)
         return State::Stopped;

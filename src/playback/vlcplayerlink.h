@@ -36,6 +36,7 @@ struct VlcPlayerLink
     std::shared_ptr<VlcShared> shared;
     libvlc_media_player_t *player = nullptr;
     LoadToken token = 0;
+    QByteArray server; // host:port of its stream
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
 
