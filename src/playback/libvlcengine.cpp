@@ -225,6 +225,7 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     const QByteArray crop = m_crop ? m_crop->toLatin1() : QByteArray();
     libvlc_video_set_crop_geometry(player, m_crop ? crop.constData() : nullptr);
     m_link = std::move(link);
+    m_time = {};
     return true;
 }
 
@@ -367,10 +368,53 @@ bool LibVlcEngine::isPlaying() const
     return p && libvlc_media_player_is_playing(p);
 }
 
+// libVLC's time of a live HLS falls back at a discontinuity (where the
+// server's clip starts over, a new encoder) and then reads 0 for minutes while
+// the stream plays on; met while the stream starts, it reads 0 from the first
+// picture. When libVLC's time falls (not by a seek), or stays at 0 for a
+// second of pictures, the time goes on with the pictures shown, at the pace
+// libVLC's own time had kept with them, until libVLC's time moves again.
 qint64 LibVlcEngine::timeMs() const
 {
+    constexpr quint64 StillPictures = 25; // about a second
     libvlc_media_player_t *p = player();
-    return p ? qMax<qint64>(0, libvlc_media_player_get_time(p)) : 0;
+    if (!p)
+        return 0;
+    const qint64 raw = qMax<qint64>(0, libvlc_media_player_get_time(p));
+    const quint64 shown = m_link->shown.load();
+    TimeLine &t = m_time;
+    if (t.lastRaw < 0) {
+        t.lastRaw = t.paceRaw = raw;
+        t.lastShown = t.paceShown = shown;
+    }
+    if (!t.carried && raw > t.lastRaw) {
+        t.lastRaw = raw;
+        t.lastShown = shown;
+        t.reported = qMax(t.reported, t.offset + raw);
+        return t.reported;
+    }
+    // Small steps back are libVLC's own interpolation; a fall of a second is
+    // not, nor a time that stays at 0 for a second of pictures.
+    if (!t.carried && (raw < t.lastRaw - 1000 || (t.lastRaw == 0 && shown - t.lastShown >= StillPictures))) {
+        t.carried = true;
+        t.carriedFrom = t.offset + t.lastRaw;
+        t.carriedShown = t.lastShown;
+        t.stuckAt = raw;
+        const quint64 pictures = t.lastShown - t.paceShown;
+        const double pace = pictures >= 10 && t.lastRaw > t.paceRaw ? double(t.lastRaw - t.paceRaw) / double(pictures) : 40.0;
+        t.msPerPicture = qBound(5.0, pace, 200.0);
+    }
+    if (!t.carried)
+        return t.reported;
+    const qint64 carried = qint64(qMin(double(t.carriedFrom) + double(shown - t.carriedShown) * t.msPerPicture, 9.0e15));
+    if (raw > t.stuckAt) { // libVLC's time moves again: it goes on from here
+        t.carried = false;
+        t.offset = carried - raw;
+        t.lastRaw = t.paceRaw = raw;
+        t.lastShown = t.paceShown = shown;
+    }
+    t.reported = qMax(t.reported, carried);
+    return t.reported;
 }
 
 qint64 LibVlcEngine::lengthMs() const
@@ -382,8 +426,10 @@ qint64 LibVlcEngine::lengthMs() const
 
 void LibVlcEngine::setTimeMs(qint64 ms)
 {
-    if (libvlc_media_player_t *p = player())
+    if (libvlc_media_player_t *p = player()) {
+        m_time = {};
         libvlc_media_player_set_time(p, qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max())));
+    }
 }
 
 quint64 LibVlcEngine::progressMark() const

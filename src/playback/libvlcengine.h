@@ -116,6 +116,22 @@ private:
     Chroma m_chroma;
     LoadToken m_token = 0;
     LoadToken m_nextToken = 0;
+    // The current player's time as reported (timeMs()).
+    struct TimeLine
+    {
+        qint64 lastRaw = -1;   // libVLC's latest time, ms,
+        quint64 lastShown = 0; // and the pictures shown by then
+        qint64 offset = 0;     // added to libVLC's time
+        qint64 reported = 0;   // never goes back, apart from a seek
+        qint64 paceRaw = -1;   // libVLC's time and the pictures shown then:
+        quint64 paceShown = 0; // how fast its time goes with the pictures
+        bool carried = false;  // libVLC's time fell: counted by pictures
+        qint64 carriedFrom = 0;
+        quint64 carriedShown = 0;
+        qint64 stuckAt = 0;
+        double msPerPicture = 40;
+    };
+    mutable TimeLine m_time;
     // What a new player takes over from the one before.
     int m_volume = -1;
     std::optional<QString> m_aspect;

@@ -166,6 +166,7 @@ void *VlcPlayerLink::lockVideo(void **out)
 
 void VlcPlayerLink::displayVideo()
 {
+    ++shown;
     if (retired || shared->refused == token)
         return;
     // Only the visible part of the padded picture goes on.

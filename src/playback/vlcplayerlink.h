@@ -64,6 +64,7 @@ struct VlcPlayerLink
     int width = 0;
     int height = 0;
     QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_Invalid;
+    std::atomic<quint64> shown{0}; // pictures libVLC has handed over
     std::atomic<bool> sizeAsked{false};
     std::atomic<int> visibleWidth{0};
     std::atomic<int> visibleHeight{0};

@@ -5,9 +5,13 @@
 #include "pitch.h"
 #include "realfixture.h"
 
+#include "clock.h"
+#include "streammedia.h"
 #include "vlcpicture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -196,6 +200,36 @@ private slots:
         QCOMPARE(last.size(), QSize(640, 360));
         QVERIFY2(rowBrightness(last, 359) > 30, QByteArray::number(rowBrightness(last, 359)));
         checkAgents();
+    }
+
+    // The live window where the clip starts over (a discontinuity): libVLC's
+    // own time falls to 0 there and stays, while the pictures go on; the
+    // engine's time goes on with them.
+    void vlcLiveTimeGoesOnAtTheLoop()
+    {
+        const qint64 clip = QDir(QStringLiteral(LUMORA_MEDIA_DIR "/hls")).entryList({QStringLiteral("seg*.ts")}).size();
+        QVERIFY(clip > 0);
+        // The newest segment is the one after the loop: play starts a little
+        // before it, and the stream has a few seconds on each side.
+        ManualClock clock((clip * 1000 + 1) * StreamMedia::kSegmentMs + 500);
+        m_fx->server.setClock(&clock);
+        auto unset = qScopeGuard([this] { m_fx->server.setClock(nullptr); });
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frames += f.isValid(); });
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        engine->setVideoSink(&sink);
+        VlcMediaOptions o;
+        o.networkCachingMs = 1500;
+        o.userAgent = kAgent;
+        engine->open(url("/live/%1/%2/1.m3u8"), o);
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 5, 15000);
+        const qint64 first = engine->timeMs();
+        const int from = frames;
+        // Three seconds of pictures later, the loop is behind.
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= from + 75, 20000);
+        const qint64 later = engine->timeMs();
+        QVERIFY2(later - first >= 1500, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(first).arg(later)));
     }
 
     void vlcAudioTracksByPitch()
