@@ -1,4 +1,5 @@
 #include "libvlcengine.h"
+#include "vlcpicture.h"
 #include "vlcplayerlink.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <vlc/vlc.h>
 
 namespace {
@@ -22,33 +26,71 @@ constexpr int kExitWaitMs = 3000;
 // Players that went, stopped and released each on a thread of its own (one
 // waiting on a silent server must not hold up the others). Never destroyed:
 // a release may still run while the process ends.
+//
+// Stopping a player waits for its downloads, and a server that holds its
+// answers holds the stop, with the player's threads and buffers, for as long
+// as it likes. So a server is let hold no more than kHeldPerServer players
+// that went: a load from a server that holds that many waits until it gives
+// one back (a load made to a server that holds everything would only be held
+// in its turn).
 class Releases
 {
 public:
+    static constexpr int kHeldPerServer = 3;
+
     static Releases &instance()
     {
         static Releases *releases = new Releases;
         return *releases;
     }
 
-    void run(std::function<void()> job)
+    // `server`: where the player's stream came from.
+    void run(std::function<void()> job, const QByteArray &server)
     {
         {
             std::lock_guard<std::mutex> g(m_lock);
             ++m_pending;
+            ++m_byServer[server];
         }
-        auto work = [this](std::function<void()> job) {
+        auto work = [this, server](std::function<void()> job) {
             job();
             job = nullptr; // what it held goes before it counts as done
-            std::lock_guard<std::mutex> g(m_lock);
-            --m_pending;
-            m_done.notify_all();
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                --m_pending;
+                if (--m_byServer[server] <= 0)
+                    m_byServer.erase(server);
+                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+                    if (it->first == server) {
+                        ready.push_back(std::move(it->second));
+                        it = m_waiting.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                m_done.notify_all();
+            }
+            for (const auto &f : ready)
+                f();
         };
         try {
             std::thread(work, job).detach();
         } catch (const std::system_error &) {
             work(std::move(job)); // no thread to be had: here, then
         }
+    }
+
+    // True when `server` may have a player now; otherwise `ready` is called,
+    // on a release's thread, once it has given one back.
+    bool roomFor(const QByteArray &server, std::function<void()> ready)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const auto it = m_byServer.find(server);
+        if (it == m_byServer.end() || it->second < kHeldPerServer)
+            return true;
+        m_waiting.emplace_back(server, std::move(ready));
+        return false;
     }
 
     bool wait(int timeoutMs)
@@ -61,7 +103,16 @@ private:
     std::mutex m_lock;
     std::condition_variable m_done;
     int m_pending = 0;
+    std::map<QByteArray, int> m_byServer;
+    std::vector<std::pair<QByteArray, std::function<void()>>> m_waiting;
 };
+
+// The server of a stream address: its host and port.
+QByteArray serverOf(const QUrl &url)
+{
+    return url.host().toLower().toUtf8() + ':'
+           + QByteArray::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
 
 void waitAtExit() { Releases::instance().wait(kExitWaitMs); }
 
@@ -141,6 +192,7 @@ LibVlcEngine::~LibVlcEngine()
     if (!m_link && !m_instance)
         return;
     // The instance goes after its player; the log keeps its state until then.
+    const QByteArray server = m_link ? m_link->server : QByteArray();
     Releases::instance().run([link = std::move(m_link), shared = m_shared, instance = m_instance] {
         if (link) {
             libvlc_media_player_stop(link->player);
@@ -148,7 +200,7 @@ LibVlcEngine::~LibVlcEngine()
         }
         if (instance)
             libvlc_release(instance);
-    });
+    }, server);
 }
 
 bool LibVlcEngine::waitForReleases(int timeoutMs) { return Releases::instance().wait(timeoutMs); }
@@ -173,6 +225,7 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     const QByteArray crop = m_crop ? m_crop->toLatin1() : QByteArray();
     libvlc_video_set_crop_geometry(player, m_crop ? crop.constData() : nullptr);
     m_link = std::move(link);
+    m_time = {};
     return true;
 }
 
@@ -186,10 +239,11 @@ void LibVlcEngine::retirePlayer()
     }
     // What its input still writes to the log speaks of no load.
     m_shared->current = 0;
+    const QByteArray server = m_link->server;
     Releases::instance().run([link = std::move(m_link)] {
         libvlc_media_player_stop(link->player);
         libvlc_media_player_release(link->player);
-    });
+    }, server);
 }
 
 LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
@@ -202,15 +256,50 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     // The item that went keeps its player; this one gets a player of its own.
     retirePlayer();
     m_frames.clear();
+    m_waiting.reset();
     const QByteArray address = url.toEncoded();
     if (!m_instance || !isWebAddress(address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
     }
+    m_waiting = Waiting{url, options, token};
+    startWaiting();
+    return token;
+}
+
+void LibVlcEngine::startWaiting()
+{
+    if (!m_waiting)
+        return;
+    const QByteArray server = serverOf(m_waiting->url);
+    if (server == m_awaitedServer)
+        return; // a release of that server will say when it has room
+    // Called on a release's thread: back to this engine, if it is still there.
+    auto ready = [shared = m_shared, server] {
+        QMutexLocker g(&shared->lock);
+        if (LibVlcEngine *e = shared->engine)
+            QMetaObject::invokeMethod(e, [e, server] {
+                if (e->m_awaitedServer == server)
+                    e->m_awaitedServer.clear();
+                e->startWaiting();
+            }, Qt::QueuedConnection);
+    };
+    if (!Releases::instance().roomFor(server, ready)) {
+        m_awaitedServer = server;
+        return;
+    }
+    const Waiting w = std::move(*m_waiting);
+    m_waiting.reset();
+    start(w.url, w.options, w.token, server);
+}
+
+void LibVlcEngine::start(const QUrl &url, const VlcMediaOptions &options, LoadToken token, const QByteArray &server)
+{
+    const QByteArray address = url.toEncoded();
     libvlc_media_t *media = libvlc_media_new_location(m_instance, address.constData());
     if (!media)
-        return token;
+        return;
     QList<QByteArray> opts;
     opts << ":network-caching=" + QByteArray::number(qBound(0, options.networkCachingMs, 600000));
     if (!options.userAgent.isEmpty())
@@ -224,13 +313,13 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
         libvlc_media_add_option(media, o.constData());
     if (!newPlayer(token)) {
         libvlc_media_release(media);
-        return token;
+        return;
     }
+    m_link->server = server;
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
     m_shared->current = token;
     libvlc_media_player_play(m_link->player);
-    return token;
 }
 
 void LibVlcEngine::play()
@@ -247,6 +336,7 @@ void LibVlcEngine::pause()
 
 void LibVlcEngine::stop()
 {
+    m_waiting.reset();
     retirePlayer();
     m_frames.clear(); // no picture of the item that went
 }
@@ -255,6 +345,8 @@ VlcEngine::State LibVlcEngine::state() const
 {
     if (!m_instance || (m_token != 0 && m_shared->refused == m_token))
         return State::Error;
+    if (m_waiting)
+        return State::Opening;
     libvlc_media_player_t *p = player();
     if (!p)
         return State::Stopped;
@@ -276,10 +368,53 @@ bool LibVlcEngine::isPlaying() const
     return p && libvlc_media_player_is_playing(p);
 }
 
+// libVLC's time of a live HLS falls back at a discontinuity (where the
+// server's clip starts over, a new encoder) and then reads 0 for minutes while
+// the stream plays on; met while the stream starts, it reads 0 from the first
+// picture. When libVLC's time falls (not by a seek), or stays at 0 for a
+// second of pictures, the time goes on with the pictures shown, at the pace
+// libVLC's own time had kept with them, until libVLC's time moves again.
 qint64 LibVlcEngine::timeMs() const
 {
+    constexpr quint64 StillPictures = 25; // about a second
     libvlc_media_player_t *p = player();
-    return p ? qMax<qint64>(0, libvlc_media_player_get_time(p)) : 0;
+    if (!p)
+        return 0;
+    const qint64 raw = qMax<qint64>(0, libvlc_media_player_get_time(p));
+    const quint64 shown = m_link->shown.load();
+    TimeLine &t = m_time;
+    if (t.lastRaw < 0) {
+        t.lastRaw = t.paceRaw = raw;
+        t.lastShown = t.paceShown = shown;
+    }
+    if (!t.carried && raw > t.lastRaw) {
+        t.lastRaw = raw;
+        t.lastShown = shown;
+        t.reported = qMax(t.reported, t.offset + raw);
+        return t.reported;
+    }
+    // Small steps back are libVLC's own interpolation; a fall of a second is
+    // not, nor a time that stays at 0 for a second of pictures.
+    if (!t.carried && (raw < t.lastRaw - 1000 || (t.lastRaw == 0 && shown - t.lastShown >= StillPictures))) {
+        t.carried = true;
+        t.carriedFrom = t.offset + t.lastRaw;
+        t.carriedShown = t.lastShown;
+        t.stuckAt = raw;
+        const quint64 pictures = t.lastShown - t.paceShown;
+        const double pace = pictures >= 10 && t.lastRaw > t.paceRaw ? double(t.lastRaw - t.paceRaw) / double(pictures) : 40.0;
+        t.msPerPicture = qBound(5.0, pace, 200.0);
+    }
+    if (!t.carried)
+        return t.reported;
+    const qint64 carried = qint64(qMin(double(t.carriedFrom) + double(shown - t.carriedShown) * t.msPerPicture, 9.0e15));
+    if (raw > t.stuckAt) { // libVLC's time moves again: it goes on from here
+        t.carried = false;
+        t.offset = carried - raw;
+        t.lastRaw = t.paceRaw = raw;
+        t.lastShown = t.paceShown = shown;
+    }
+    t.reported = qMax(t.reported, carried);
+    return t.reported;
 }
 
 qint64 LibVlcEngine::lengthMs() const
@@ -291,8 +426,10 @@ qint64 LibVlcEngine::lengthMs() const
 
 void LibVlcEngine::setTimeMs(qint64 ms)
 {
-    if (libvlc_media_player_t *p = player())
+    if (libvlc_media_player_t *p = player()) {
+        m_time = {};
         libvlc_media_player_set_time(p, qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max())));
+    }
 }
 
 quint64 LibVlcEngine::progressMark() const
@@ -438,7 +575,7 @@ void LibVlcEngine::readVisibleSize(LoadToken token)
     if (link.visibleHeight > 0)
         return;
     unsigned w = 0, h = 0;
-    if (libvlc_video_get_size(link.player, 0, &w, &h) == 0 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+    if (libvlc_video_get_size(link.player, 0, &w, &h) == 0 && w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide) {
         link.visibleWidth = int(w);
         link.visibleHeight = int(h);
     }

@@ -23,8 +23,10 @@ struct VlcPlayerLink;
 // Each load gets a media player of its own. Stopping a player waits for its
 // downloads (an HLS segment the server does not send holds it for as long as
 // the server likes), so a player that goes is stopped and released on a thread
-// of its own, and the window's thread never waits for the network. What
-// libVLC's threads reach lives apart from the engine and outlives it.
+// of its own, and the window's thread never waits for the network. A server
+// that holds a few players that went gets no more: a load from it waits
+// (opening) until it gives one back. What libVLC's threads reach lives apart
+// from the engine and outlives it.
 class LibVlcEngine : public VlcEngine
 {
     Q_OBJECT
@@ -89,6 +91,9 @@ private:
     bool newPlayer(LoadToken token);
     // Hands the current player to a worker thread that stops and releases it.
     void retirePlayer();
+    // Starts the waiting load once its server holds few enough players that went.
+    void startWaiting();
+    void start(const QUrl &url, const VlcMediaOptions &options, LoadToken token, const QByteArray &server);
     void onEvent(int type, LoadToken token);
     // libVLC opened an address that is not http or https for the load.
     void onRefused(LoadToken token);
@@ -98,10 +103,35 @@ private:
     libvlc_instance_t *m_instance = nullptr;
     std::shared_ptr<VlcShared> m_shared;
     std::shared_ptr<VlcPlayerLink> m_link; // the current load's player; null when none
+    // The current load while its server still holds players that went.
+    struct Waiting
+    {
+        QUrl url;
+        VlcMediaOptions options;
+        LoadToken token = 0;
+    };
+    std::optional<Waiting> m_waiting;
+    QByteArray m_awaitedServer; // a release of it will say when it has room
     FrameRelay m_frames;
     Chroma m_chroma;
     LoadToken m_token = 0;
     LoadToken m_nextToken = 0;
+    // The current player's time as reported (timeMs()).
+    struct TimeLine
+    {
+        qint64 lastRaw = -1;   // libVLC's latest time, ms,
+        quint64 lastShown = 0; // and the pictures shown by then
+        qint64 offset = 0;     // added to libVLC's time
+        qint64 reported = 0;   // never goes back, apart from a seek
+        qint64 paceRaw = -1;   // libVLC's time and the pictures shown then:
+        quint64 paceShown = 0; // how fast its time goes with the pictures
+        bool carried = false;  // libVLC's time fell: counted by pictures
+        qint64 carriedFrom = 0;
+        quint64 carriedShown = 0;
+        qint64 stuckAt = 0;
+        double msPerPicture = 40;
+    };
+    mutable TimeLine m_time;
     // What a new player takes over from the one before.
     int m_volume = -1;
     std::optional<QString> m_aspect;

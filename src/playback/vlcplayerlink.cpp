@@ -1,7 +1,12 @@
 #include "vlcplayerlink.h"
+#include "nofileopen.h"
+#include "vlcpicture.h"
 
 #include <QMetaObject>
 #include <cstring>
+#include <new>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vlc/vlc.h>
 
 namespace {
@@ -36,8 +41,6 @@ constexpr libvlc_event_e kEvents[] = {
     libvlc_MediaPlayerVout,
 };
 
-unsigned alignUp(unsigned v, unsigned a) { return (v + a - 1) / a * a; }
-
 // The visible height of a picture libVLC padded, until the player tells the
 // real one: 368 (or, from some streams, 386) rows of a 640-wide 16:9 picture
 // hold 360.
@@ -58,8 +61,11 @@ bool isWebAddress(const char *url)
 
 // libVLC's log stays silent (it names stream addresses). It is also the one
 // place that tells which address libVLC is about to open: libVLC follows any
-// redirect, to file: too, and a stream must stay on http and https.
-void VlcShared::watchLog(void *shared, int, const libvlc_log_t *, const char *fmt, va_list args)
+// redirect, to file: too, and a stream must stay on http and https. The line
+// comes on the thread that opens the address, just before it does: that
+// thread is barred from opening files (it only ever serves the load that is
+// refused here), so nothing local is read, and the load fails.
+void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
     if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
         return;
@@ -67,15 +73,17 @@ void VlcShared::watchLog(void *shared, int, const libvlc_log_t *, const char *fm
     va_copy(copy, args);
     const char *url = va_arg(copy, const char *);
     va_end(copy);
-    if (!isWebAddress(url))
-        static_cast<VlcShared *>(shared)->refuse();
+    if (isWebAddress(url))
+        return;
+    // Never the program's main thread (libVLC does not open media there).
+    if (syscall(SYS_gettid) != getpid())
+        barFileOpening();
+    auto *shared = static_cast<VlcShared *>(data);
+    shared->refuse(shared->current.load());
 }
 
-// On the thread that opens the address: the load it belongs to fails once,
-// and nothing of it is shown.
-void VlcShared::refuse()
+void VlcShared::refuse(LoadToken token)
 {
-    const LoadToken token = current.load();
     if (token == 0 || refused.exchange(token) == token)
         return;
     QMutexLocker g(&lock);
@@ -119,41 +127,36 @@ unsigned VlcPlayerLink::setupVideo(char *chromaName, unsigned *w, unsigned *h, u
     const QByteArray source(chromaName, 4);
     const bool planar420 = source == "I420" || source == "J420" || source == "YV12" || source == "NV12";
     const bool i420 = chroma == LibVlcEngine::Chroma::I420 || (chroma == LibVlcEngine::Chroma::Auto && planar420);
-    const unsigned cw = qBound(1u, *w, 16384u);
-    const unsigned ch = qBound(1u, *h, 16384u);
-    *w = cw;
-    *h = ch;
-    std::memcpy(chromaName, i420 ? "I420" : "RV32", 4);
-    std::memset(pitches, 0, sizeof pitches);
-    std::memset(lines, 0, sizeof lines);
-    if (i420) {
-        planes = 3;
-        pitches[0] = alignUp(cw, 32);
-        lines[0] = alignUp(ch, 2);
-        pitches[1] = pitches[2] = alignUp((cw + 1) / 2, 32);
-        lines[1] = lines[2] = lines[0] / 2;
-        format = QVideoFrameFormat::Format_YUV420P;
-    } else {
-        planes = 1;
-        pitches[0] = cw * 4;
-        lines[0] = ch;
-        format = QVideoFrameFormat::Format_BGRX8888;
+    picture.reset();
+    planes = 0;
+    const std::optional<VlcPictureLayout> layout = vlcPictureLayout(i420, *w, *h);
+    // A size out of bounds, or memory not to be had: no video, and the load fails.
+    if (layout)
+        picture.reset(static_cast<char *>(std::malloc(size_t(layout->bytes()) + 64)));
+    if (!picture) {
+        if (!retired && shared->current == token)
+            shared->refuse(token);
+        return 0;
     }
-    qsizetype total = 0;
+    std::memcpy(chromaName, i420 ? "I420" : "RV32", 4);
+    planes = layout->planes;
+    format = layout->format;
+    for (int p = 0; p < 3; ++p) {
+        pitches[p] = layout->pitches[p];
+        lines[p] = layout->lines[p];
+    }
     for (int p = 0; p < planes; ++p) {
         outPitches[p] = pitches[p];
         outLines[p] = lines[p];
-        total += qsizetype(pitches[p]) * lines[p];
     }
-    picture = QByteArray(total + 64, Qt::Uninitialized);
-    width = int(cw);
-    height = int(ch);
+    width = int(*w);
+    height = int(*h);
     return 1;
 }
 
 void *VlcPlayerLink::lockVideo(void **out)
 {
-    char *p = picture.data();
+    char *p = picture.get();
     for (int i = 0; i < planes; ++i) {
         out[i] = p;
         p += qsizetype(pitches[i]) * lines[i];
@@ -163,6 +166,7 @@ void *VlcPlayerLink::lockVideo(void **out)
 
 void VlcPlayerLink::displayVideo()
 {
+    ++shown;
     if (retired || shared->refused == token)
         return;
     // Only the visible part of the padded picture goes on.
@@ -179,12 +183,19 @@ void VlcPlayerLink::displayVideo()
         h = likelyVisibleHeight(width, height);
     }
     FramePlane framePlanes[3];
-    const uchar *p = reinterpret_cast<const uchar *>(picture.constData());
+    const uchar *p = reinterpret_cast<const uchar *>(picture.get());
+    if (!p)
+        return;
     for (int i = 0; i < planes; ++i) {
         framePlanes[i] = {p, int(pitches[i])};
         p += qsizetype(pitches[i]) * lines[i];
     }
-    const QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(w, h), format), framePlanes, planes);
+    QVideoFrame frame;
+    try {
+        frame = copyFrame(QVideoFrameFormat(QSize(w, h), format), framePlanes, planes);
+    } catch (const std::bad_alloc &) {
+        return; // no memory for this picture: the next one may have it
+    }
     if (!frame.isValid())
         return;
     QMutexLocker g(&shared->lock);

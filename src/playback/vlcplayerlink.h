@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <cstdlib>
 #include <QVideoFrameFormat>
 #include <atomic>
 #include <memory>
@@ -18,9 +19,11 @@ struct VlcShared
     LibVlcEngine *engine = nullptr; // guarded by `lock`; null once the engine has gone
     AudioTap audioTap;              // called under `lock`
     std::atomic<LoadToken> current{0}; // the load the instance's log speaks of
-    std::atomic<LoadToken> refused{0}; // the last load that left http and https
+    // The last load refused: it left http and https, or its pictures are too large.
+    std::atomic<LoadToken> refused{0};
 
-    void refuse();
+    // Any thread: `token` fails once, and nothing more of it is shown.
+    void refuse(LoadToken token);
     // The instance's log callback, with the VlcShared as its data.
     static void watchLog(void *shared, int level, const libvlc_log_t *ctx, const char *fmt, va_list args);
 };
@@ -33,6 +36,7 @@ struct VlcPlayerLink
     std::shared_ptr<VlcShared> shared;
     libvlc_media_player_t *player = nullptr;
     LoadToken token = 0;
+    QByteArray server; // host:port of its stream
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
 
@@ -47,14 +51,20 @@ struct VlcPlayerLink
     void displayVideo();
     void playAudio(const qint16 *samples, int count);
 
-    // Video output thread only, apart from the visible size.
-    QByteArray picture;
+    // Video output thread only, apart from the visible size. The picture's
+    // memory is had without exceptions: libVLC's threads cannot carry one.
+    struct Free
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> picture;
     unsigned pitches[3] = {0, 0, 0};
     unsigned lines[3] = {0, 0, 0};
     int planes = 0;
     int width = 0;
     int height = 0;
     QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_Invalid;
+    std::atomic<quint64> shown{0}; // pictures libVLC has handed over
     std::atomic<bool> sizeAsked{false};
     std::atomic<int> visibleWidth{0};
     std::atomic<int> visibleHeight{0};

@@ -5,8 +5,16 @@
 #include "pitch.h"
 #include "realfixture.h"
 
+#include "clock.h"
+#include "streammedia.h"
+#include "vlcpicture.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -194,6 +202,36 @@ private slots:
         checkAgents();
     }
 
+    // The live window where the clip starts over (a discontinuity): libVLC's
+    // own time falls to 0 there and stays, while the pictures go on; the
+    // engine's time goes on with them.
+    void vlcLiveTimeGoesOnAtTheLoop()
+    {
+        const qint64 clip = QDir(QStringLiteral(LUMORA_MEDIA_DIR "/hls")).entryList({QStringLiteral("seg*.ts")}).size();
+        QVERIFY(clip > 0);
+        // The newest segment is the one after the loop: play starts a little
+        // before it, and the stream has a few seconds on each side.
+        ManualClock clock((clip * 1000 + 1) * StreamMedia::kSegmentMs + 500);
+        m_fx->server.setClock(&clock);
+        auto unset = qScopeGuard([this] { m_fx->server.setClock(nullptr); });
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frames += f.isValid(); });
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        engine->setVideoSink(&sink);
+        VlcMediaOptions o;
+        o.networkCachingMs = 1500;
+        o.userAgent = kAgent;
+        engine->open(url("/live/%1/%2/1.m3u8"), o);
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 5, 15000);
+        const qint64 first = engine->timeMs();
+        const int from = frames;
+        // Three seconds of pictures later, the loop is behind.
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= from + 75, 20000);
+        const qint64 later = engine->timeMs();
+        QVERIFY2(later - first >= 1500, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(first).arg(later)));
+    }
+
     void vlcAudioTracksByPitch()
     {
         PitchMeter meter;
@@ -216,6 +254,64 @@ private slots:
         engine->setAudioTrack(tracks[1].id);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(meter.pitch() - 880) < 20, 8000);
         QCOMPARE(engine->audioTrack(), tracks[1].id);
+    }
+
+    // The picture buffer libVLC is given: padded rows for real sizes, none
+    // at all for a size a stream should not have.
+    void vlcPictureLayout_data()
+    {
+        QTest::addColumn<bool>("i420");
+        QTest::addColumn<uint>("width");
+        QTest::addColumn<uint>("height");
+        QTest::addColumn<qulonglong>("bytes"); // 0: refused
+        QTest::newRow("I420 640x360") << true << 640u << 360u << qulonglong(640 * 360 + 2 * 320 * 180);
+        QTest::newRow("I420 odd size") << true << 641u << 361u << qulonglong(672 * 362 + 2 * 352 * 181);
+        QTest::newRow("RV32 1920x1080") << false << 1920u << 1080u << qulonglong(1920 * 4 * 1080);
+        QTest::newRow("RV32 8K") << false << 7680u << 4320u << qulonglong(7680ull * 4 * 4320);
+        QTest::newRow("16384x16384") << false << 16384u << 16384u << 0ull;
+        QTest::newRow("8200 wide") << true << 8200u << 16u << 0ull;
+        QTest::newRow("8192 square") << false << 8192u << 8192u << 0ull;
+        QTest::newRow("largest") << false << 4294967295u << 4294967295u << 0ull;
+        QTest::newRow("no width") << true << 0u << 360u << 0ull;
+    }
+    void vlcPictureLayout()
+    {
+        QFETCH(bool, i420);
+        QFETCH(uint, width);
+        QFETCH(uint, height);
+        QFETCH(qulonglong, bytes);
+        const std::optional<VlcPictureLayout> layout = ::vlcPictureLayout(i420, width, height);
+        QCOMPARE(layout ? layout->bytes() : 0ull, bytes);
+    }
+
+    // A stream whose pictures are too large to be taken (a little more than
+    // 8K) fails to load, and the process goes on.
+    void vlcRefusesHugePictures()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("huge.ts"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                      "color=c=gray:s=8000x4480:r=25:d=0.08", "-c:v", "mpeg2video", "-f", "mpegts", file});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray huge = f.readAll();
+        m_fx->server.http().route(QStringLiteral("/hostile/huge.ts"),
+                                  [huge](const HttpRequest &) { return HttpResponse{200, "video/mp2t", huge}; });
+
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &fr) { frames += fr.isValid(); });
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        engine->setVideoSink(&sink);
+        VlcMediaOptions o;
+        o.userAgent = kAgent;
+        engine->open(QUrl(m_fx->server.baseUrl() + "/hostile/huge.ts"), o);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Error, 20000);
+        QCOMPARE(frames, 0);
     }
 
     void vlcResumesAndEnds()

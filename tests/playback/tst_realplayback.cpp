@@ -5,9 +5,48 @@
 #include "realfixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// Counts the times one file is opened, by anyone in the system.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                m_opens += (e->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+    int m_opens = 0;
+};
 
 class TestRealPlayback : public QObject
 {
@@ -161,15 +200,17 @@ private slots:
     }
 
     // A hostile server sends the player to a local file, at once or after a
-    // hop: the stream stays on http and https, so nothing of the file plays,
-    // and each load that is sent there counts as one failed load. The same
-    // after the desktop player has played in the process.
+    // hop: the stream stays on http and https, so the file is never opened,
+    // nothing of it plays, and each load that is sent there counts as one
+    // failed load. The same after the desktop player has played in the
+    // process, and on the automatic engine, which falls back to libVLC.
     void redirectToFileIsRefused_data()
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("desktopFirst");
-        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc},
+                               std::pair{"automatic", PlayerEngine::Auto}}) {
             QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4" << false;
             QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4" << false;
         }
@@ -187,7 +228,15 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(before.clock()->time() > 0.5, 10000);
             before.stop();
         }
-        const QByteArray file = QUrl::fromLocalFile(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).toEncoded();
+        // A playlist of the server's own: read by libVLC, it would ask for it.
+        QTemporaryDir dir;
+        QFile local(dir.filePath(QStringLiteral("local.m3u")));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("#EXTM3U\n#EXTINF:1,local\n" + m_fx->server.baseUrl().toUtf8() + "/hostile/read.ts\n");
+        local.close();
+        OpenWatch watch(local.fileName());
+        QVERIFY(watch.isValid());
+        const QByteArray file = QUrl::fromLocalFile(local.fileName()).toEncoded();
         auto redirect = [](const QByteArray &to) {
             return [to](const HttpRequest &) {
                 HttpResponse r{302, "text/plain", {}};
@@ -224,6 +273,8 @@ private slots:
         QVERIFY(!played);
         QCOMPARE(frames, 0);
         ctl.stop();
+        QCOMPARE(watch.opens(), 0);
+        QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/read.ts")).isEmpty());
     }
 
     // The sample movie has a full and a forced English subtitle track. The

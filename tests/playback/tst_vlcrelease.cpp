@@ -3,11 +3,31 @@
 // server lets go.
 #include "realfixture.h"
 
+#include "clock.h"
+#include "streammedia.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <atomic>
+
+namespace {
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : -1;
+}
+
+} // namespace
 
 class TestVlcRelease : public QObject
 {
@@ -132,6 +152,61 @@ private slots:
         release();
         QVERIFY(engines().waitForVlcReleases(30000));
         QVERIFY(!m_valveOpened->load());
+    }
+
+    // Zapping through channels whose server holds every segment: the server
+    // holds the first few players that went, and no more are made for it
+    // (threads and memory stay where they were at the 5th zap), until it
+    // gives them back: then the channel zapped to last plays.
+    void stalledServerHoldsFewPlayers()
+    {
+        constexpr int Zaps = 50;
+        constexpr int Reaching = 3; // the loads that reach the server before it holds too many
+        // The live window stands still, so every segment of it can be held.
+        static ManualClock clock;
+        const auto segments = [](int channel) {
+            QStringList out;
+            const qint64 last = clock.nowMs() / StreamMedia::kSegmentMs;
+            for (qint64 seq = last - StreamMedia::kWindow + 1; seq <= last; ++seq)
+                out << path(QStringLiteral("/live/%1/%2/")) + QStringLiteral("%1/%2.ts").arg(channel).arg(seq);
+            return out;
+        };
+        m_op->call([&](IptvServer &s) {
+            s.setClock(&clock);
+            for (int c = 1; c <= Zaps; ++c)
+                for (const QString &p : segments(c))
+                    s.http().setFault(p, HttpFault{.held = true});
+        });
+        const auto playlist = [](int channel) { return QStringLiteral("/live/%1/%2/") + QString::number(channel) + ".m3u8"; };
+
+        auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        VlcMediaOptions o;
+        o.userAgent = RealFixture::Agent;
+        o.networkCachingMs = 1500;
+        int threadsAt5 = 0;
+        double mbAt5 = 0;
+        for (int c = 1; c <= Zaps; ++c) {
+            engine->open(m_op->url(playlist(c)), o);
+            if (c <= Reaching) // held by the server before the next zap
+                QTRY_VERIFY_WITH_TIMEOUT(asked(segments(c)), 20000);
+            if (c == 5) {
+                threadsAt5 = threadCount();
+                mbAt5 = residentMb();
+            }
+        }
+        const int threads = threadCount();
+        const double mb = residentMb();
+        QVERIFY2(threads <= threadsAt5 + 2, qPrintable(QStringLiteral("%1 threads at the 5th zap, %2 at the last").arg(threadsAt5).arg(threads)));
+        QVERIFY2(mb <= mbAt5 + 30, qPrintable(QStringLiteral("%1 MB at the 5th zap, %2 at the last").arg(mbAt5).arg(mb)));
+        QCOMPARE(engine->state(), VlcEngine::State::Opening);
+        // The loads that waited and went never reached the server.
+        QVERIFY(!asked({path(playlist(Reaching + 2)), path(playlist(Zaps - 1))}));
+
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(asked({path(playlist(Zaps))}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 20000);
+        engine.reset();
+        QVERIFY(engines().waitForVlcReleases(30000));
     }
 
     // The server never lets go: the process still ends, and cleanly (this
