@@ -202,15 +202,23 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     // The item that went keeps its player; this one gets a player of its own.
     retirePlayer();
     m_frames.clear();
-    const QByteArray address = url.toEncoded();
-    if (!m_instance || !isWebAddress(address.constData())) {
+    m_address = url.toEncoded();
+    m_options = options;
+    if (!m_instance || !isWebAddress(m_address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
     }
-    libvlc_media_t *media = libvlc_media_new_location(m_instance, address.constData());
+    if (!startPlayer(token, options))
+        failSoon(token);
+    return token;
+}
+
+bool LibVlcEngine::startPlayer(LoadToken token, const VlcMediaOptions &options)
+{
+    libvlc_media_t *media = libvlc_media_new_location(m_instance, m_address.constData());
     if (!media)
-        return token;
+        return false;
     QList<QByteArray> opts;
     opts << ":network-caching=" + QByteArray::number(qBound(0, options.networkCachingMs, 600000));
     if (!options.userAgent.isEmpty())
@@ -224,13 +232,30 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
         libvlc_media_add_option(media, o.constData());
     if (!newPlayer(token)) {
         libvlc_media_release(media);
-        return token;
+        return false;
     }
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
     m_shared->current = token;
-    libvlc_media_player_play(m_link->player);
-    return token;
+    if (libvlc_media_player_play(m_link->player) != 0) {
+        retirePlayer();
+        return false;
+    }
+    return true;
+}
+
+// Without a media or a player nothing will ever report on the load: it fails
+// now rather than when the caller stops waiting.
+void LibVlcEngine::failSoon(LoadToken token)
+{
+    m_failed = token;
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            if (token == m_token)
+                emit stateChanged(token);
+        },
+        Qt::QueuedConnection);
 }
 
 void LibVlcEngine::play()
@@ -253,11 +278,15 @@ void LibVlcEngine::stop()
 
 VlcEngine::State LibVlcEngine::state() const
 {
-    if (!m_instance || (m_token != 0 && m_shared->refused == m_token))
+    if (!m_instance || (m_token != 0 && (m_shared->refused == m_token || m_failed == m_token)))
         return State::Error;
     libvlc_media_player_t *p = player();
     if (!p)
         return State::Stopped;
+    // libVLC reports an error and moves on to stopped or ended at once: by the
+    // time the error is handled the player no longer says so.
+    if (m_link->failed)
+        return State::Error;
     switch (libvlc_media_player_get_state(p)) {
     case libvlc_Opening: return State::Opening;
     case libvlc_Buffering: return State::Buffering;
@@ -400,6 +429,7 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
         return;
     switch (type) {
     case libvlc_MediaPlayerTimeChanged:
+        m_link->played = true;
         readVisibleSize(token);
         emit timeChanged(token);
         break;
@@ -411,8 +441,16 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
         readVisibleSize(token);
         break;
     default:
-        if (type == libvlc_MediaPlayerPlaying)
+        if (type == libvlc_MediaPlayerPlaying) {
+            m_link->played = true;
             readVisibleSize(token);
+        } else if (type == libvlc_MediaPlayerEncounteredError) {
+            m_link->failed = true;
+        } else if ((type == libvlc_MediaPlayerStopped || type == libvlc_MediaPlayerEndReached) && !m_link->played) {
+            // An input that ends before it plays could not open the stream
+            // (libVLC says no more than that for a refused connection).
+            m_link->failed = true;
+        }
         emit stateChanged(token);
         break;
     }

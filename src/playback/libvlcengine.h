@@ -87,6 +87,11 @@ private:
     libvlc_media_player_t *player() const;
     // A player of its own for a load, with the callbacks and settings.
     bool newPlayer(LoadToken token);
+    // Gives a new player the load's address and starts it; false when libVLC
+    // could make no media or no player.
+    bool startPlayer(LoadToken token, const VlcMediaOptions &options);
+    // The load's failure, told on the main thread's next turn.
+    void failSoon(LoadToken token);
     // Hands the current player to a worker thread that stops and releases it.
     void retirePlayer();
     void onEvent(int type, LoadToken token);
@@ -102,6 +107,9 @@ private:
     Chroma m_chroma;
     LoadToken m_token = 0;
     LoadToken m_nextToken = 0;
+    LoadToken m_failed = 0;     // the last load that could not be started
+    QByteArray m_address;       // the current load's address and options
+    VlcMediaOptions m_options;
     // What a new player takes over from the one before.
     int m_volume = -1;
     std::optional<QString> m_aspect;

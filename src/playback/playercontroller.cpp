@@ -594,6 +594,9 @@ void PlayerController::vlcStateChanged()
             ended();
         break;
     case VlcEngine::State::Error:
+        // Silenced first: the rest of the failed load's word (libVLC stops
+        // after an error) is not a second failure.
+        stopVlc();
         loadFailed();
         break;
     case VlcEngine::State::Playing:

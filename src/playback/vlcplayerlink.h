@@ -35,6 +35,9 @@ struct VlcPlayerLink
     LoadToken token = 0;
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
+    // Main thread only: what its events have told of the load so far.
+    bool played = false;  // it has played
+    bool failed = false;  // it reported an error, or its input ended before playing
 
     // The engine to hand something to, or null; the caller holds shared->lock.
     LibVlcEngine *engine() const { return retired ? nullptr : shared->engine; }

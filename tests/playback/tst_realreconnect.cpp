@@ -16,6 +16,8 @@ constexpr qint64 LoadBoundMs = 6000;
 constexpr int PlayMs = 60000;
 // Five reconnects 2 s apart, each bounded.
 constexpr int GiveUpMs = 5 * (2000 + int(LoadBoundMs)) + 20000;
+// A bound no load reaches in a test.
+constexpr qint64 OutOfReachMs = 3'600'000;
 
 const char *const LivePath = "/live/%1/%2/1.m3u8";
 
@@ -150,6 +152,34 @@ private slots:
         if (!live) // the movie goes on where it was cut (once the engine reports a position)
             resumedPastTheCut(*ctl);
         ctl->stop();
+    }
+
+    // A channel whose server has gone (its port refuses connections): each
+    // engine tells each load's failure as soon as it knows it, so the failure
+    // card comes after five reconnects, without waiting for a load's bound
+    // (put out of reach here).
+    void refusedChannelFailsWithoutTheBound_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+        QTest::newRow("Automatic") << int(PlayerEngine::Auto);
+    }
+    void refusedChannelFailsWithoutTheBound()
+    {
+        QFETCH(int, engine);
+        const auto services = m_fx->makeServices(OutOfReachMs);
+        goDown();
+        QList<int> attempts;
+        PlayerController ctl(*services, item(true), PlayerEngine(engine));
+        connect(&ctl, &PlayerController::stateChanged, this, [&] {
+            if (ctl.state() == PlayerController::State::Retrying && !attempts.contains(ctl.retryAttempt()))
+                attempts << ctl.retryAttempt();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Failed, GiveUpMs);
+        QCOMPARE(attempts, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(ctl.usingVLC(), PlayerEngine(engine) != PlayerEngine::Apple);
+        ctl.stop();
     }
 
     // A server that comes back during the attempts: playing again without a tap.
