@@ -258,6 +258,23 @@ void LibVlcEngine::failSoon(LoadToken token)
         Qt::QueuedConnection);
 }
 
+void LibVlcEngine::restartAt(qint64 ms)
+{
+    const LoadToken token = m_link->token;
+    retirePlayer();
+    VlcMediaOptions options = m_options;
+    options.startTime.reset();
+    if (ms > 0)
+        options.startTime = double(ms) / 1000;
+    if (!startPlayer(token, options)) {
+        failSoon(token);
+        return;
+    }
+    // It goes on with a load that has played: an end before it plays again
+    // is the end of the media, not a failure to open it.
+    m_link->played = true;
+}
+
 void LibVlcEngine::play()
 {
     if (libvlc_media_player_t *p = player())
@@ -320,8 +337,15 @@ qint64 LibVlcEngine::lengthMs() const
 
 void LibVlcEngine::setTimeMs(qint64 ms)
 {
-    if (libvlc_media_player_t *p = player())
-        libvlc_media_player_set_time(p, qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max())));
+    libvlc_media_player_t *p = player();
+    if (!p)
+        return;
+    ms = qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max()));
+    // An ended player keeps its last picture and ignores a new time.
+    if (libvlc_media_player_get_state(p) == libvlc_Ended && !m_link->failed)
+        restartAt(ms);
+    else
+        libvlc_media_player_set_time(p, ms);
 }
 
 quint64 LibVlcEngine::progressMark() const

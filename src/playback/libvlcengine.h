@@ -92,6 +92,9 @@ private:
     bool startPlayer(LoadToken token, const VlcMediaOptions &options);
     // The load's failure, told on the main thread's next turn.
     void failSoon(LoadToken token);
+    // An ended player cannot move again: a seek opens the load's address
+    // anew on a player of its own, from `ms`.
+    void restartAt(qint64 ms);
     // Hands the current player to a worker thread that stops and releases it.
     void retirePlayer();
     void onEvent(int type, LoadToken token);

@@ -36,7 +36,7 @@ struct VlcPlayerLink
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
     // Main thread only: what its events have told of the load so far.
-    bool played = false;  // it has played
+    bool played = false;  // it has played (or continues a load that had)
     bool failed = false;  // it reported an error, or its input ended before playing
 
     // The engine to hand something to, or null; the caller holds shared->lock.

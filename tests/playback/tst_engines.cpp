@@ -233,6 +233,14 @@ private slots:
         QVERIFY(qAbs(engine->lengthMs() - 65000) < 1000);
         engine->setTimeMs(63000);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
+        // A seek at the end plays again from the new time, on the same load.
+        int events = 0;
+        connect(engine.get(), &VlcEngine::timeChanged, this, [&](LoadToken) { ++events; });
+        engine->setTimeMs(60000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 60500, 10000);
+        QVERIFY(events > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
     }
 
     // A load that cannot open its stream fails as soon as libVLC knows it,

@@ -182,6 +182,37 @@ private slots:
         ctl.stop();
     }
 
+    // An HLS movie continued on libVLC from the desktop player plays to its
+    // end: the end stands (a movie at its end is not a stream that stands
+    // still), and a seek back plays it again from there.
+    void endedMovieSeeksBack()
+    {
+        PlayItem i = item(false);
+        i.url = m_op->url(QStringLiteral("/movie/%1/%2/1000001.m3u8"));
+        PlayerController ctl(*m_fx->services, i, PlayerEngine::Apple);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 5.5, PlayMs);
+        ctl.setEngine(PlayerEngine::Vlc);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, PlayMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        const double end = ctl.clock()->time();
+        QVERIFY2(end > 8, QByteArray::number(end));
+        // Past two of the watch's looks at a stream that does not move.
+        bool waited = false;
+        m_fx->scheduler.after(2 * LoadBoundMs + 1000, this, [&] { waited = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, PlayMs);
+        QCOMPARE(ctl.state(), PlayerController::State::Playing);
+        QCOMPARE(ctl.cuts(), 0);
+
+        ctl.seek(end - 10);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 1, PlayMs);
+        QCOMPARE(ctl.vlc()->state(), VlcEngine::State::Playing);
+        QVERIFY(ctl.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        QCOMPARE(ctl.state(), PlayerController::State::Playing);
+        QCOMPARE(ctl.cuts(), 0);
+        ctl.stop();
+    }
+
     // A server that comes back during the attempts: playing again without a tap.
     void recoversWhenTheServerReturns_data() { cases(); }
     void recoversWhenTheServerReturns()
