@@ -196,7 +196,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
         const double end = ctl.clock()->time();
         QVERIFY2(end > 8, QByteArray::number(end));
-        // Past two of the watch's looks at a stream that does not move.
+        // Past two of the watch's looks at a stream that does not move (it
+        // looks once per bound; the first look after the end may still see
+        // the progress made before it).
         bool waited = false;
         m_fx->scheduler.after(2 * LoadBoundMs + 1000, this, [&] { waited = true; });
         QTRY_VERIFY_WITH_TIMEOUT(waited, PlayMs);
