@@ -257,8 +257,9 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     retirePlayer();
     m_frames.clear();
     m_waiting.reset();
-    const QByteArray address = url.toEncoded();
-    if (!m_instance || !isWebAddress(address.constData())) {
+    m_address = url.toEncoded();
+    m_options = options;
+    if (!m_instance || !isWebAddress(m_address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
@@ -291,15 +292,20 @@ void LibVlcEngine::startWaiting()
     }
     const Waiting w = std::move(*m_waiting);
     m_waiting.reset();
-    start(w.url, w.options, w.token, server);
+    start(w.options, w.token, server);
 }
 
-void LibVlcEngine::start(const QUrl &url, const VlcMediaOptions &options, LoadToken token, const QByteArray &server)
+void LibVlcEngine::start(const VlcMediaOptions &options, LoadToken token, const QByteArray &server)
 {
-    const QByteArray address = url.toEncoded();
-    libvlc_media_t *media = libvlc_media_new_location(m_instance, address.constData());
+    if (!startPlayer(token, options, server))
+        failSoon(token);
+}
+
+bool LibVlcEngine::startPlayer(LoadToken token, const VlcMediaOptions &options, const QByteArray &server)
+{
+    libvlc_media_t *media = libvlc_media_new_location(m_instance, m_address.constData());
     if (!media)
-        return;
+        return false;
     QList<QByteArray> opts;
     opts << ":network-caching=" + QByteArray::number(qBound(0, options.networkCachingMs, 600000));
     if (!options.userAgent.isEmpty())
@@ -313,13 +319,48 @@ void LibVlcEngine::start(const QUrl &url, const VlcMediaOptions &options, LoadTo
         libvlc_media_add_option(media, o.constData());
     if (!newPlayer(token)) {
         libvlc_media_release(media);
-        return;
+        return false;
     }
     m_link->server = server;
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
     m_shared->current = token;
-    libvlc_media_player_play(m_link->player);
+    if (libvlc_media_player_play(m_link->player) != 0) {
+        retirePlayer();
+        return false;
+    }
+    return true;
+}
+
+// Without a media or a player nothing will ever report on the load: it fails
+// now rather than when the caller stops waiting.
+void LibVlcEngine::failSoon(LoadToken token)
+{
+    m_failed = token;
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            if (token == m_token)
+                emit stateChanged(token);
+        },
+        Qt::QueuedConnection);
+}
+
+void LibVlcEngine::restartAt(qint64 ms)
+{
+    const LoadToken token = m_link->token;
+    retirePlayer();
+    VlcMediaOptions options = m_options;
+    options.startTime.reset();
+    if (ms > 0)
+        options.startTime = double(ms) / 1000;
+    if (!startPlayer(token, options, serverOf(QUrl::fromEncoded(m_address)))) {
+        failSoon(token);
+        return;
+    }
+    // It goes on with a load that has played: an end before it plays again
+    // is the end of the media, not a failure to open it.
+    m_link->played = true;
 }
 
 void LibVlcEngine::play()
@@ -343,13 +384,17 @@ void LibVlcEngine::stop()
 
 VlcEngine::State LibVlcEngine::state() const
 {
-    if (!m_instance || (m_token != 0 && m_shared->refused == m_token))
+    if (!m_instance || (m_token != 0 && (m_shared->refused == m_token || m_failed == m_token)))
         return State::Error;
     if (m_waiting)
         return State::Opening;
     libvlc_media_player_t *p = player();
     if (!p)
         return State::Stopped;
+    // libVLC reports an error and moves on to stopped or ended at once: by the
+    // time the error is handled the player no longer says so.
+    if (m_link->failed)
+        return State::Error;
     switch (libvlc_media_player_get_state(p)) {
     case libvlc_Opening: return State::Opening;
     case libvlc_Buffering: return State::Buffering;
@@ -426,10 +471,16 @@ qint64 LibVlcEngine::lengthMs() const
 
 void LibVlcEngine::setTimeMs(qint64 ms)
 {
-    if (libvlc_media_player_t *p = player()) {
-        m_time = {};
-        libvlc_media_player_set_time(p, qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max())));
-    }
+    libvlc_media_player_t *p = player();
+    if (!p)
+        return;
+    m_time = {};
+    ms = qBound(qint64(0), ms, qint64(std::numeric_limits<qint32>::max()));
+    // An ended player keeps its last picture and ignores a new time.
+    if (libvlc_media_player_get_state(p) == libvlc_Ended && !m_link->failed)
+        restartAt(ms);
+    else
+        libvlc_media_player_set_time(p, ms);
 }
 
 quint64 LibVlcEngine::progressMark() const
@@ -537,6 +588,7 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
         return;
     switch (type) {
     case libvlc_MediaPlayerTimeChanged:
+        m_link->played = true;
         readVisibleSize(token);
         emit timeChanged(token);
         break;
@@ -548,8 +600,16 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
         readVisibleSize(token);
         break;
     default:
-        if (type == libvlc_MediaPlayerPlaying)
+        if (type == libvlc_MediaPlayerPlaying) {
+            m_link->played = true;
             readVisibleSize(token);
+        } else if (type == libvlc_MediaPlayerEncounteredError) {
+            m_link->failed = true;
+        } else if ((type == libvlc_MediaPlayerStopped || type == libvlc_MediaPlayerEndReached) && !m_link->played) {
+            // An input that ends before it plays could not open the stream
+            // (libVLC says no more than that for a refused connection).
+            m_link->failed = true;
+        }
         emit stateChanged(token);
         break;
     }

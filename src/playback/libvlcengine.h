@@ -89,11 +89,19 @@ private:
     libvlc_media_player_t *player() const;
     // A player of its own for a load, with the callbacks and settings.
     bool newPlayer(LoadToken token);
+    // Gives a new player the load's address and starts it; false when libVLC
+    // could make no media or no player.
+    bool startPlayer(LoadToken token, const VlcMediaOptions &options, const QByteArray &server);
+    // The load's failure, told on the main thread's next turn.
+    void failSoon(LoadToken token);
+    // An ended player cannot move again: a seek opens the load's address
+    // anew on a player of its own, from `ms`.
+    void restartAt(qint64 ms);
     // Hands the current player to a worker thread that stops and releases it.
     void retirePlayer();
     // Starts the waiting load once its server holds few enough players that went.
     void startWaiting();
-    void start(const QUrl &url, const VlcMediaOptions &options, LoadToken token, const QByteArray &server);
+    void start(const VlcMediaOptions &options, LoadToken token, const QByteArray &server);
     void onEvent(int type, LoadToken token);
     // libVLC opened an address that is not http or https for the load.
     void onRefused(LoadToken token);
@@ -132,6 +140,9 @@ private:
         double msPerPicture = 40;
     };
     mutable TimeLine m_time;
+    LoadToken m_failed = 0;     // the last load that could not be started
+    QByteArray m_address;       // the current load's address and options
+    VlcMediaOptions m_options;
     // What a new player takes over from the one before.
     int m_volume = -1;
     std::optional<QString> m_aspect;

@@ -304,6 +304,12 @@ void PlayerController::checkVlcProgress()
     if (m_stopped || !m_usingVLC || m_vlcToken == 0 || m_state != State::Playing || !m_isPlaying
         || m_vlc->state() == VlcEngine::State::Paused)
         return;
+    // A movie at its end stands still and has had the end's answer; a seek
+    // can start it again, so the watch goes on.
+    if (m_vlc->state() == VlcEngine::State::Ended) {
+        watchVlcProgress();
+        return;
+    }
     if (m_vlc->progressMark() != m_progressMark) {
         watchVlcProgress();
         return;
@@ -594,6 +600,9 @@ void PlayerController::vlcStateChanged()
             ended();
         break;
     case VlcEngine::State::Error:
+        // Silenced first: the rest of the failed load's word (libVLC stops
+        // after an error) is not a second failure.
+        stopVlc();
         loadFailed();
         break;
     case VlcEngine::State::Playing:

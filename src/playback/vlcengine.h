@@ -51,11 +51,13 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
+    // Error for the rest of a load once it has failed.
     virtual State state() const = 0;
     virtual bool isPlaying() const = 0;
     virtual qint64 timeMs() const = 0;
     // The media's length; 0 or less when unknown.
     virtual qint64 lengthMs() const = 0;
+    // At the end of the media too: it plays again from `ms`.
     virtual void setTimeMs(qint64 ms) = 0;
     // A number that grows while the player plays anything: it stands still
     // when the player does, whatever state it reports.

@@ -39,6 +39,9 @@ struct VlcPlayerLink
     QByteArray server; // host:port of its stream
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
+    // Main thread only: what its events have told of the load so far.
+    bool played = false;  // it has played (or continues a load that had)
+    bool failed = false;  // it reported an error, or its input ended before playing
 
     // The engine to hand something to, or null; the caller holds shared->lock.
     LibVlcEngine *engine() const { return retired ? nullptr : shared->engine; }

@@ -80,13 +80,19 @@ struct RealFixture
         server.addAccount({user(), password()});
         listening = server.listen();
         library.attach(QStringLiteral("s1_fixture"));
-        EngineFactory f;
-        f.platform = [tap] { return engines().platform(tap ? tap : silent()); };
-        f.vlc = [tap](const QStringList &args) {
+        factory.platform = [tap] { return engines().platform(tap ? tap : silent()); };
+        factory.vlc = [tap](const QStringList &args) {
             return engines().vlc(args + QStringList{QStringLiteral("--aout=adummy")}, tap);
         };
-        services = std::make_unique<PlaybackServices>(PlaybackServices::Deps{
-            &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, f, Agent,
+        services = makeServices(loadBoundMs);
+    }
+
+    // Playback services over the fixture's engines, prefs and library, with
+    // a bound of their own on a load.
+    std::unique_ptr<PlaybackServices> makeServices(qint64 loadBoundMs)
+    {
+        return std::make_unique<PlaybackServices>(PlaybackServices::Deps{
+            &prefs, &library, nullptr, Clock::system(), &scheduler, &volume, factory, Agent,
             [] { return QStringLiteral("es"); }, loadBoundMs});
     }
 
@@ -105,6 +111,7 @@ struct RealFixture
     Prefs prefs;
     Library library;
     VolumeStore volume;
+    EngineFactory factory;
     std::unique_ptr<PlaybackServices> services;
 };
 

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -328,6 +329,53 @@ private slots:
         QVERIFY(qAbs(engine->lengthMs() - 65000) < 1000);
         engine->setTimeMs(63000);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
+        // A seek at the end plays again from the new time, on the same load.
+        int events = 0;
+        connect(engine.get(), &VlcEngine::timeChanged, this, [&](LoadToken) { ++events; });
+        engine->setTimeMs(60000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 60500, 10000);
+        QVERIFY(events > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
+    }
+
+    // A load that cannot open its stream fails as soon as libVLC knows it,
+    // and stays failed while the rest of its events arrive.
+    void vlcFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("refused connection") << QString();
+        QTest::newRow("not found") << "/movie/fixture/nope/1000001.mp4";
+    }
+    void vlcFailsAtOnce()
+    {
+        QFETCH(QString, path);
+        QUrl address;
+        if (path.isEmpty()) {
+            QTcpServer closed; // a port that was free a moment ago
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            address = QUrl(QStringLiteral("http://127.0.0.1:%1/live/fixture/fixturepw/1.m3u8").arg(closed.serverPort()));
+        } else {
+            address = QUrl(m_fx->server.baseUrl() + path);
+        }
+        const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
+        QList<VlcEngine::State> seen;
+        connect(engine.get(), &VlcEngine::stateChanged, this, [&](LoadToken) { seen << engine->state(); });
+        VlcMediaOptions o;
+        o.userAgent = kAgent;
+        o.networkCachingMs = 1500;
+        engine->open(address, o);
+        auto names = [&] {
+            QByteArray out;
+            for (VlcEngine::State s : seen)
+                out += QByteArray::number(int(s)) + ' ';
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(seen.contains(VlcEngine::State::Error), names(), 10000);
+        // Its stop comes after the error.
+        QTRY_VERIFY_WITH_TIMEOUT(seen.last() == VlcEngine::State::Error && seen.count(VlcEngine::State::Error) > 1, 10000);
+        QCOMPARE(engine->state(), VlcEngine::State::Error);
+        QVERIFY(!seen.contains(VlcEngine::State::Playing));
     }
 };
 

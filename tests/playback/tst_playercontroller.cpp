@@ -86,6 +86,7 @@ private slots:
         for (int i = 0; i < 6; ++i)
             f.vlc().sendState(VlcEngine::State::Error);
         QCOMPARE(stateOf(*c), QStringLiteral("retrying(1)"));
+        QCOMPARE(c->cuts(), 1); // one interruption
         f.scheduler.advanceSecs(2);
         QCOMPARE(f.vlc().opens.size(), 2);
         for (int attempt = 2; attempt <= 6; ++attempt) {
@@ -173,6 +174,7 @@ private slots:
         QCOMPARE(f.vlc().opens.size(), 1);
         f.vlc().sendState(VlcEngine::State::Error);
         QCOMPARE(stateOf(*c), QStringLiteral("retrying(2)"));
+        f.scheduler.advanceSecs(2); // the reconnect plays
         f.vlc().sendState(VlcEngine::State::Playing);
         QCOMPARE(stateOf(*c), QStringLiteral("playing"));
         QCOMPARE(c->retries(), 0);

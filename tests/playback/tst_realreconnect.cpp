@@ -16,6 +16,8 @@ constexpr qint64 LoadBoundMs = 6000;
 constexpr int PlayMs = 60000;
 // Five reconnects 2 s apart, each bounded.
 constexpr int GiveUpMs = 5 * (2000 + int(LoadBoundMs)) + 20000;
+// A bound no load reaches in a test.
+constexpr qint64 OutOfReachMs = 3'600'000;
 
 const char *const LivePath = "/live/%1/%2/1.m3u8";
 
@@ -150,6 +152,67 @@ private slots:
         if (!live) // the movie goes on where it was cut (once the engine reports a position)
             resumedPastTheCut(*ctl);
         ctl->stop();
+    }
+
+    // A channel whose server has gone (its port refuses connections): each
+    // engine tells each load's failure as soon as it knows it, so the failure
+    // card comes after five reconnects, without waiting for a load's bound
+    // (put out of reach here).
+    void refusedChannelFailsWithoutTheBound_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+        QTest::newRow("Automatic") << int(PlayerEngine::Auto);
+    }
+    void refusedChannelFailsWithoutTheBound()
+    {
+        QFETCH(int, engine);
+        const auto services = m_fx->makeServices(OutOfReachMs);
+        goDown();
+        QList<int> attempts;
+        PlayerController ctl(*services, item(true), PlayerEngine(engine));
+        connect(&ctl, &PlayerController::stateChanged, this, [&] {
+            if (ctl.state() == PlayerController::State::Retrying && !attempts.contains(ctl.retryAttempt()))
+                attempts << ctl.retryAttempt();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Failed, GiveUpMs);
+        QCOMPARE(attempts, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(ctl.usingVLC(), PlayerEngine(engine) != PlayerEngine::Apple);
+        ctl.stop();
+    }
+
+    // An HLS movie continued on libVLC from the desktop player plays to its
+    // end: the end stands (a movie at its end is not a stream that stands
+    // still), and a seek back plays it again from there.
+    void endedMovieSeeksBack()
+    {
+        PlayItem i = item(false);
+        i.url = m_op->url(QStringLiteral("/movie/%1/%2/1000001.m3u8"));
+        PlayerController ctl(*m_fx->services, i, PlayerEngine::Apple);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 5.5, PlayMs);
+        ctl.setEngine(PlayerEngine::Vlc);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, PlayMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        const double end = ctl.clock()->time();
+        QVERIFY2(end > 8, QByteArray::number(end));
+        // Past two of the watch's looks at a stream that does not move (it
+        // looks once per bound; the first look after the end may still see
+        // the progress made before it).
+        bool waited = false;
+        m_fx->scheduler.after(2 * LoadBoundMs + 1000, this, [&] { waited = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, PlayMs);
+        QCOMPARE(ctl.state(), PlayerController::State::Playing);
+        QCOMPARE(ctl.cuts(), 0);
+
+        ctl.seek(end - 10);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 1, PlayMs);
+        QCOMPARE(ctl.vlc()->state(), VlcEngine::State::Playing);
+        QVERIFY(ctl.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        QCOMPARE(ctl.state(), PlayerController::State::Playing);
+        QCOMPARE(ctl.cuts(), 0);
+        ctl.stop();
     }
 
     // A server that comes back during the attempts: playing again without a tap.
