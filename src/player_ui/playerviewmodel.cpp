@@ -25,8 +25,11 @@ PlayerViewModel::PlayerViewModel(PlaybackServices &services, AppState &app, Xtre
       m_scheduler(services.scheduler()),
       m_volume(services.volume()),
       m_appWindow(std::move(appWindow)),
-      m_ctl(new PlayerController(services, std::move(item), engine, this))
+      m_ctl(new PlayerController(services, std::move(item), engine, this)),
+      m_full(new FullScreenFollower(this))
 {
+    connect(m_full, &FullScreenFollower::isFullChanged, this, &PlayerViewModel::isFullChanged);
+    connect(m_full, &FullScreenFollower::enteredChanged, this, &PlayerViewModel::enteredFullChanged);
     m_itemId = m_ctl->item().id;
     connect(m_ctl, &PlayerController::stateChanged, this, &PlayerViewModel::updateControlsShown);
     connect(m_ctl, &PlayerController::isPlayingChanged, this, &PlayerViewModel::updateControlsShown);
@@ -60,7 +63,6 @@ PlayerViewModel::PlayerViewModel(PlaybackServices &services, AppState &app, Xtre
 PlayerViewModel::~PlayerViewModel()
 {
     finish();
-    QObject::disconnect(m_windowConnection);
 }
 
 QString PlayerViewModel::t(const char *key) const
@@ -142,22 +144,6 @@ void PlayerViewModel::setToast(const QString &toast)
         return;
     m_toast = toast;
     emit toastChanged();
-}
-
-void PlayerViewModel::setIsFull(bool full)
-{
-    if (m_isFull == full)
-        return;
-    m_isFull = full;
-    emit isFullChanged();
-}
-
-void PlayerViewModel::setEnteredFull(bool entered)
-{
-    if (m_enteredFull == entered)
-        return;
-    m_enteredFull = entered;
-    emit enteredFullChanged();
 }
 
 bool PlayerViewModel::controlsShown() const
@@ -272,12 +258,10 @@ void PlayerViewModel::start()
 {
     bump();
     loadEPG();
-    QWindow *window = m_appWindow ? m_appWindow() : nullptr;
-    watchWindow(window);
-    setIsFull(FullScreen::isFull(window));
+    m_full->watch(m_appWindow ? m_appWindow() : nullptr);
     if (m_services.openFull()) {
         m_services.setOpenFull(false);
-        if (!m_isFull)
+        if (!m_full->isFull())
             m_scheduler->after(kFullStartMs, this, [this] { toggleFull(); });
     }
 }
@@ -333,11 +317,7 @@ void PlayerViewModel::playNext()
 void PlayerViewModel::exit()
 {
     m_ctl->stop();
-    if (m_enteredFull) {
-        QWindow *window = m_appWindow ? m_appWindow() : nullptr;
-        if (FullScreen::isFull(window))
-            FullScreen::toggle(window);
-    }
+    m_full->leaveEntered();
     emit closeRequested();
 }
 
@@ -362,35 +342,13 @@ QCoro::Task<void> PlayerViewModel::fetchEpg(qint64 streamId)
         self->setEpg(std::move(answer));
 }
 
-void PlayerViewModel::watchWindow(QWindow *window)
-{
-    if (window == m_window)
-        return;
-    QObject::disconnect(m_windowConnection);
-    m_window = window;
-    if (window)
-        m_windowConnection = connect(window, &QWindow::windowStateChanged, this, &PlayerViewModel::onWindowState);
-}
-
-void PlayerViewModel::onWindowState(Qt::WindowStates states)
-{
-    if (states & Qt::WindowFullScreen) {
-        setIsFull(true);
-    } else if (m_isFull) {
-        setIsFull(false);
-        setEnteredFull(false);
-    }
-}
-
 void PlayerViewModel::toggleFull()
 {
     QWindow *window = m_appWindow ? m_appWindow() : nullptr;
     if (!window)
         return;
-    watchWindow(window);
-    if (!FullScreen::isFull(window))
-        setEnteredFull(true);
-    FullScreen::toggle(window);
+    m_full->watch(window);
+    m_full->toggle();
     bump();
 }
 

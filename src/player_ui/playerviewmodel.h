@@ -91,8 +91,8 @@ public:
     QString programmeTimes() const;
     double programmeProgress() const { return m_programmeProgress; }
     QString toast() const { return m_toast; }
-    bool isFull() const { return m_isFull; }
-    bool enteredFull() const { return m_enteredFull; }
+    bool isFull() const { return m_full->isFull(); }
+    bool enteredFull() const { return m_full->entered(); }
     bool controlsShown() const;
     bool showNext() const { return m_showNext; }
     // Seconds left of the current item (duration minus time, not clamped).
@@ -195,13 +195,9 @@ private:
     void setScrub(std::optional<double> scrub);
     void setEpg(QList<EpgEntry> epg);
     void setToast(const QString &toast);
-    void setIsFull(bool full);
-    void setEnteredFull(bool entered);
     void updateControlsShown();
     void updateShowNext();
     void onItemChanged();
-    void watchWindow(QWindow *window);
-    void onWindowState(Qt::WindowStates states);
     void cancelHide();
     // Brings the programme bar up to the clock and, while there is a
     // programme, keeps doing so every kProgrammeTickMs.
@@ -216,6 +212,7 @@ private:
     VolumeStore *m_volume;
     WindowFinder m_appWindow;
     PlayerController *m_ctl; // a child: made once, lives as long as this
+    FullScreenFollower *m_full; // a child
 
     bool m_ui = true;
     int m_panel = None;
@@ -227,12 +224,8 @@ private:
     Scheduler::Handle m_programmeTask = 0;
     bool m_finished = false;
     QString m_toast;
-    bool m_isFull = false;
-    bool m_enteredFull = false;
     bool m_controlsShown = true;
     bool m_showNext = false;
     QUuid m_itemId;
-    QPointer<QWindow> m_window;
     std::optional<QPointF> m_pointer;
-    QMetaObject::Connection m_windowConnection;
 };

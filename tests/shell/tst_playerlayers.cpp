@@ -7,6 +7,7 @@
 #include "appfixture.h"
 #include "appplugins.h"
 #include "fakeengines.h"
+#include "fakewindowmanager.h"
 #include "fonts.h"
 #include "playerformat.h"
 #include "playerviewmodel.h"
@@ -361,6 +362,47 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(view()->property("playing").isNull());
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
+    // A maximized window, the movie player, F three times, Escape: the player
+    // closes and the window is maximized again, whether the window manager
+    // reports each change before the next key or only once the player has closed.
+    void escapeLeavesFullScreenForTheWindowBefore_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("reported before each key") << true;
+        QTest::newRow("reported after the player") << false;
+    }
+    void escapeLeavesFullScreenForTheWindowBefore()
+    {
+        QFETCH(bool, slow);
+        m_window->showNormal();
+        FakeWindowManager wm(m_window, FakeWindowManager::RemoveFirst);
+        m_window->showMaximized();
+        wm.processAll();
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
+        playMovie(0);
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(m_window, Qt::Key_F);
+            if (slow)
+                wm.processAll();
+        }
+        QVERIFY(FullScreen::isFull(m_window));
+        QVERIFY(vm()->isFull());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(view()->property("playing").isNull());
+        wm.processAll();
+        const Qt::WindowStates after = m_window->windowStates();
+        m_window->showNormal();
+        wm.processAll();
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QCOMPARE(after, Qt::WindowStates(Qt::WindowMaximized));
     }
 
     // The sleep timer ends the full player; the preview of the live list does

@@ -177,6 +177,20 @@ private slots:
         resize(1280, 800);
     }
 
+    // A hidden section screen (under a page, fading in) keeps its layout:
+    // the grid keeps its size rather than growing over the search bar's room.
+    void layoutHoldsWhileHidden()
+    {
+        QQuickItem *grid = inView("posterGrid");
+        QVERIFY(grid);
+        const QSizeF size = grid->size();
+        view()->setVisible(false);
+        const QSizeF hidden = grid->size();
+        view()->setVisible(true);
+        QCOMPARE(hidden, size);
+        QCOMPARE(grid->size(), size);
+    }
+
     // Hovering shows the tooltips of the rail's toggle and the column's
     // header; a route change takes a shown tooltip away with its screen.
     void tooltips()
@@ -216,6 +230,42 @@ private slots:
         }
         QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
+    // The rating and the facts line of a movie page show once the details
+    // have arrived, the page having opened before them; and again when the
+    // page opens once more.
+    void movieFacts()
+    {
+        auto *sm = qobject_cast<SectionModel *>(sectionModel());
+        QVERIFY(sm && sm->count() > 0);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QMetaObject::invokeMethod(view(), "open", Q_ARG(QVariant, QVariant(sm->idAt(0)))));
+            QObject *movie = view()->property("movie").value<QObject *>();
+            QVERIFY(movie);
+            QQuickItem *page = inView("movieLayer");
+            QTRY_VERIFY(page->property("item").value<QObject *>());
+            if (round == 0)
+                QVERIFY(!movie->property("loaded").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(movie->property("loaded").toBool(), 10000);
+            const QString rating = movie->property("rating").toString();
+            const QString facts = movie->property("facts").toString();
+            QVERIFY(!rating.isEmpty());
+            QCOMPARE(facts.count(QStringLiteral(" · ")), 2); // year · duration · genre
+            QQuickItem *ratingText = inView("detailRating");
+            QQuickItem *factsText = inView("detailFacts");
+            QVERIFY(ratingText && factsText);
+            QTest::qWaitFor([&] { return ratingText->isVisible() && factsText->isVisible(); });
+            const bool shown = ratingText->isVisible() && factsText->isVisible();
+            const QStringList texts{ratingText->property("text").toString(), factsText->property("text").toString()};
+            if (round == 0)
+                shot("movie-facts-1280x800");
+            // The page goes (with its texts) before the checks, so a failure leaves the next test a clean screen.
+            view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+            QTRY_VERIFY(!page->property("active").toBool());
+            QVERIFY(shown);
+            QCOMPARE(texts, QStringList({rating, facts}));
+        }
     }
 
     void movieDetail()

@@ -48,8 +48,10 @@ Column {
     Flow {
         id: grid
         anchors.horizontalCenter: parent.horizontalCenter
+        // The add tile counts by its opacity, its data: its `visible` reads
+        // false while the screen is hidden.
         width: Math.min(body.gridWidth,
-                        Math.min(body.columns, tiles.count + (addTile.visible ? 1 : 0)) * (body.cellWidth + 18) - 18)
+                        Math.min(body.columns, tiles.count + (addTile.opacity > 0 ? 1 : 0)) * (body.cellWidth + 18) - 18)
         spacing: 18
 
         Repeater {

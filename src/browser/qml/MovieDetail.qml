@@ -16,6 +16,8 @@ Item {
     readonly property var layout: BrowserLayout.detail(width, height)
     readonly property bool wide: layout.wide
     readonly property bool isShort: layout.short
+    readonly property bool hasRating: !!model && model.rating !== ""
+    readonly property bool hasFacts: !!model && model.facts !== ""
 
     Component.onCompleted: if (model) model.load()
     // Clicks and the pointer do not reach the screen under the page (no
@@ -87,12 +89,13 @@ Item {
                     font.weight: Font.Bold
                     color: Theme.text
                 }
+                // Each part shows by its data, and the row by the same data:
+                // a child's `visible` reads false while this row is hidden.
                 Row {
                     spacing: 12
-                    visible: rating.visible || facts.visible
+                    visible: page.hasRating || page.hasFacts
                     Row {
-                        id: rating
-                        visible: page.model && page.model.rating !== ""
+                        visible: page.hasRating
                         spacing: 5
                         Icon { anchors.verticalCenter: parent.verticalCenter; name: "star.fill"; size: 14; color: Theme.gold }
                         Text {
@@ -107,9 +110,8 @@ Item {
                         }
                     }
                     Text {
-                        id: facts
                         objectName: "detailFacts"
-                        visible: text !== ""
+                        visible: page.hasFacts
                         text: page.model ? page.model.facts : ""
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily

@@ -21,6 +21,7 @@ Item {
                                          : ({ count: 1, width: 0 })
     readonly property real usedWidth: columns.count * columns.width + (columns.count - 1) * columnSpacing
     readonly property real titleHeight: 34
+    readonly property bool hasCells: !!model && model.total > 0
 
     // The highest cell shown since the last new result; the model extends its
     // pages from it once the grid has finished laying out.
@@ -42,14 +43,14 @@ Item {
 
     EmptyState {
         anchors.fill: parent
-        visible: !root.model || root.model.total === 0
+        visible: !root.hasCells
         text: root.empty
     }
 
     GridView {
         id: grid
         objectName: "posterGrid"
-        visible: root.model && root.model.total > 0
+        visible: root.hasCells
         x: 16 + Math.max(0, (root.innerWidth - root.usedWidth) / 2)
         width: root.usedWidth + root.columnSpacing
         height: root.height
@@ -62,7 +63,9 @@ Item {
         bottomMargin: 24
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
-            visible: grid.visible
+            // By the data, as the grid: the grid's `visible` reads false
+            // while this screen is hidden.
+            visible: root.hasCells
             parent: root
             x: root.width - width
             y: 0

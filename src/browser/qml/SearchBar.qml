@@ -9,6 +9,7 @@ Rectangle {
     property string text
     property string placeholder
     signal edited(string text)
+    readonly property bool clearShown: text.length > 0
 
     implicitHeight: 44
     radius: 12
@@ -30,7 +31,7 @@ Rectangle {
             id: field
             objectName: "searchField"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - glass.width - (clear.visible ? clear.width + 8 : 0) - 8
+            width: parent.width - glass.width - (bar.clearShown ? clear.width + 8 : 0) - 8
             text: bar.text
             placeholderText: bar.placeholder
             placeholderTextColor: Theme.muted
@@ -47,7 +48,7 @@ Rectangle {
         MouseArea {
             id: clear
             objectName: "searchClear"
-            visible: bar.text.length > 0
+            visible: bar.clearShown
             anchors.verticalCenter: parent.verticalCenter
             width: 22; height: 22
             cursorShape: Qt.PointingHandCursor

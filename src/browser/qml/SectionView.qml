@@ -13,6 +13,9 @@ Item {
     property string section: "movies"
 
     readonly property bool wide: BrowserLayout.sectionWide(width)
+    // Whether the bars above the content show: their own `visible` and the content's height follow these.
+    readonly property bool compactBarShown: !wide
+    readonly property bool topBlockShown: !(section === "live" && wide)
     readonly property var sectionModel: viewModels.makeSectionModel(section)
     readonly property var screen: viewModels.makeSectionScreen(sectionModel)
     readonly property var posterModel: section !== "live" ? viewModels.makePosterGridModel(sectionModel) : null
@@ -90,7 +93,7 @@ Item {
 
             CompactBar {
                 id: compactBar
-                visible: !view.wide
+                visible: view.compactBarShown
                 width: parent.width
                 screen: view.screen
             }
@@ -99,7 +102,7 @@ Item {
             // layout, where they head the channel list.
             Column {
                 id: topBlock
-                visible: !(view.section === "live" && view.wide)
+                visible: view.topBlockShown
                 width: parent.width
                 topPadding: 14
                 SearchBar {
@@ -122,7 +125,11 @@ Item {
             Item {
                 id: content
                 width: parent.width
-                height: parent.height - (compactBar.visible ? compactBar.height : 0) - (topBlock.visible ? topBlock.height : 0)
+                // From the data the bars show by, not their `visible`, which
+                // reads false while the screen is hidden and would resize
+                // the grid behind a page or while the screen fades in.
+                height: parent.height - (view.compactBarShown ? compactBar.height : 0)
+                        - (view.topBlockShown ? topBlock.height : 0)
 
                 Loader {
                     anchors.fill: parent
