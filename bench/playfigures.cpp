@@ -19,6 +19,7 @@
 #include "memorysecretstore.h"
 #include "playbackclock.h"
 #include "playercontroller.h"
+#include "playerengine.h"
 #include "threadcpu.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,31 @@ double gstLaunch(const QUrl &url, int settleMs, int seconds)
     return a < 0 || b < 0 || !ran ? -1 : ThreadCpu::secondsOf(b - a) / seconds;
 }
 
+// The floor of the figure: the same item on the same engine drawn by a bare
+// VideoOutput filling a 1280x800 window of its own, nothing else on screen.
+double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine, const QList<int> &skip, int seconds)
+{
+    QQmlApplicationEngine qml;
+    qml.loadData("import QtQuick\nimport QtQuick.Window\nimport QtMultimedia\n"
+                 "Window { width: 1280; height: 800; visible: true; color: \"black\"\n"
+                 "    property alias sink: out.videoSink\n"
+                 "    VideoOutput { id: out; anchors.fill: parent } }");
+    QObject *window = qml.rootObjects().value(0);
+    if (!window)
+        return -1;
+    PlayerController ctl(root.playback(), item, engine);
+    ctl.setVideoSink(window->property("sink").value<QObject *>());
+    if (!waitFor([&] { return ctl.state() == PlayerController::State::Playing && ctl.clock()->time() > 0.2; }, 30000))
+        return -1;
+    spin(2000);
+    const auto t0 = ThreadCpu::threads();
+    spin(seconds * 1000);
+    double total = 0, windowThread = 0;
+    ThreadCpu::between(t0, ThreadCpu::threads(), skip, &total, &windowThread);
+    ctl.stop();
+    return total / seconds;
+}
+
 QString busiest(const QMap<QString, double> &byName, int seconds, int n)
 {
     QList<std::pair<double, QString>> rows;
@@ -184,7 +210,22 @@ int playFigures(int seconds)
     // The pointer away from the window: nothing hovers.
     QCursor::setPos(window->screen(), QPoint(window->screen()->size().width() - 2, window->screen()->size().height() - 2));
 
+    const QPoint away(window->screen()->size().width() - 2, window->screen()->size().height() - 2);
     const double emptyShare = emptyWindowIdle(seconds);
+    const auto pageStill = [&](const char *label) {
+        frames.clear();
+        const auto t0 = ThreadCpu::threads();
+        spin(seconds * 1000);
+        double total = 0, windowThread = 0;
+        const auto byName = ThreadCpu::between(t0, ThreadCpu::threads(), operatorThread, &total, &windowThread);
+        const double share = 100 * total / seconds;
+        const QStringList running = runningUnder(window->contentItem());
+        std::printf("%s: %.2f %% of a core, %d frames drawn (goal: none); an idle empty window: %.2f %%: %s\n", label,
+                    share, frames.count(), emptyShare, verdict(frames.count() == 0 && share <= emptyShare + 0.5));
+        std::printf("  busiest threads: %s; animations running: %s\n", qPrintable(busiest(byName, seconds, 4)),
+                    running.isEmpty() ? "none" : qPrintable(running.join(QStringLiteral("; "))));
+        std::fflush(stdout);
+    };
     bool first = true;
     for (const auto &[raw, engineName] : {std::pair{1, "GStreamer"}, std::pair{2, "libVLC"}}) {
         app.setEngineRaw(raw);
@@ -211,18 +252,22 @@ int playFigures(int seconds)
 
         if (first) {
             first = false;
-            frames.clear();
-            const auto t0 = ThreadCpu::threads();
-            spin(seconds * 1000);
-            double total = 0, windowThread = 0;
-            const auto byName = ThreadCpu::between(t0, ThreadCpu::threads(), operatorThread, &total, &windowThread);
-            const double share = 100 * total / seconds;
-            const QStringList running = runningUnder(window->contentItem());
-            std::printf("the movie's page, still: %.2f %% of a core, %d frames drawn (goal: none); an idle empty "
-                        "window: %.2f %%: %s\n",
-                        share, frames.count(), emptyShare, verdict(frames.count() == 0 && share <= emptyShare + 0.5));
-            std::printf("  busiest threads: %s; animations running: %s\n", qPrintable(busiest(byName, seconds, 4)),
-                        running.isEmpty() ? "none" : qPrintable(running.join(QStringLiteral("; "))));
+            pageStill("the movie's page, still");
+            // The pointer resting on the page, over its text.
+            if (QQuickItem *plot = movies->findChild<QQuickItem *>(QStringLiteral("detailPlot"))) {
+                QCursor::setPos(window->screen(), window->mapToGlobal(plot->mapToScene(QPointF(20, 10)).toPoint()));
+                spin(1500);
+                pageStill("the movie's page, the pointer resting on it");
+                QCursor::setPos(window->screen(), away);
+                spin(1500);
+            }
+            // At the window's smallest size the plot scrolls.
+            const QSize full = window->size();
+            window->resize(window->minimumSize());
+            spin(2000);
+            pageStill("the movie's page at the window's smallest size, still");
+            window->resize(full);
+            spin(2000);
         }
 
         QMetaObject::invokeMethod(playButton, "clicked");
@@ -234,7 +279,8 @@ int playFigures(int seconds)
                 },
                 30000))
             return failed("the movie did not play");
-        const QUrl url = ctl->item().url;
+        const PlayItem playItem = ctl->item();
+        const QUrl url = playItem.url;
         QVideoSink *sink = sinkOf(window);
         std::atomic<int> pictures{0};
         if (sink)
@@ -253,15 +299,21 @@ int playFigures(int seconds)
         const int got = pictures;
         movies->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
         waitFor([&] { return playerOf(movies) == nullptr; }, 10000);
-        spin(1000);
+        spin(3000); // the player's release, the progress saved
+        if (raw == 1)
+            pageStill("the movie's page after the player closed, still");
 
         const double gst = gstLaunch(url, 3000, seconds);
+        const double bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds);
         const double app1 = total / seconds;
         std::printf("%-9s full player, controls hidden: %.3f s of processor a second (window thread %.3f), %.1f frames "
                     "drawn and %.1f pictures received a second, %.1f s played; gst-launch-1.0 playbin ! ximagesink "
                     "%.3f s: %.2fx (goal <= 2x): %s\n",
                     engineName, app1, windowThread / seconds, drawn / double(seconds), got / double(seconds), played,
                     gst, gst > 0 ? app1 / gst : 0.0, verdict(gst > 0 && app1 <= 2 * gst));
+        std::printf("  the same on a bare VideoOutput in a window of its own (the drawing's floor): %.3f s a second = "
+                    "%.2fx gst-launch-1.0; the app %.2fx the bare VideoOutput\n",
+                    bare, gst > 0 ? bare / gst : 0.0, bare > 0 ? app1 / bare : 0.0);
         std::printf("  busiest threads: %s\n", qPrintable(busiest(byName, seconds, 6)));
         std::fflush(stdout);
         app.goHome();
