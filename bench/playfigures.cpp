@@ -143,7 +143,8 @@ double gstLaunch(const QUrl &url, int settleMs, int seconds)
 
 // The floor of the figure: the same item on the same engine drawn by a bare
 // VideoOutput filling a 1280x800 window of its own, nothing else on screen.
-double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine, const QList<int> &skip, int seconds)
+double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine, const QList<int> &skip, int seconds,
+                       double *fps)
 {
     QQmlApplicationEngine qml;
     qml.loadData("import QtQuick\nimport QtQuick.Window\nimport QtMultimedia\n"
@@ -153,15 +154,20 @@ double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine,
     QObject *window = qml.rootObjects().value(0);
     if (!window)
         return -1;
+    std::atomic<int> drawn{0};
+    if (auto *w = qobject_cast<QQuickWindow *>(window))
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [&drawn] { ++drawn; }, Qt::DirectConnection);
     PlayerController ctl(root.playback(), item, engine);
     ctl.setVideoSink(window->property("sink").value<QObject *>());
     if (!waitFor([&] { return ctl.state() == PlayerController::State::Playing && ctl.clock()->time() > 0.2; }, 30000))
         return -1;
     spin(2000);
+    drawn = 0;
     const auto t0 = ThreadCpu::threads();
     spin(seconds * 1000);
     double total = 0, windowThread = 0;
     ThreadCpu::between(t0, ThreadCpu::threads(), skip, &total, &windowThread);
+    *fps = double(drawn) / seconds;
     ctl.stop();
     return total / seconds;
 }
@@ -304,16 +310,22 @@ int playFigures(int seconds)
             pageStill("the movie's page after the player closed, still");
 
         const double gst = gstLaunch(url, 3000, seconds);
-        const double bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds);
+        double bareFps = 0;
+        const double bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds, &bareFps);
         const double app1 = total / seconds;
         std::printf("%-9s full player, controls hidden: %.3f s of processor a second (window thread %.3f), %.1f frames "
                     "drawn and %.1f pictures received a second, %.1f s played; gst-launch-1.0 playbin ! ximagesink "
                     "%.3f s: %.2fx (goal <= 2x): %s\n",
                     engineName, app1, windowThread / seconds, drawn / double(seconds), got / double(seconds), played,
                     gst, gst > 0 ? app1 / gst : 0.0, verdict(gst > 0 && app1 <= 2 * gst));
-        std::printf("  the same on a bare VideoOutput in a window of its own (the drawing's floor): %.3f s a second = "
-                    "%.2fx gst-launch-1.0; the app %.2fx the bare VideoOutput\n",
-                    bare, gst > 0 ? bare / gst : 0.0, bare > 0 ? app1 / bare : 0.0);
+        std::printf("  the same on a bare VideoOutput in a window of its own (the drawing's floor): %.3f s a second, "
+                    "%.1f frames drawn a second = %.2fx gst-launch-1.0; the app %.2fx the bare VideoOutput\n",
+                    bare, bareFps, gst > 0 ? bare / gst : 0.0, bare > 0 ? app1 / bare : 0.0);
+        // A loaded machine drops pictures, and fewer pictures cost less: the
+        // cost of each one drawn tells the two apart.
+        if (drawn > 0 && bareFps > 0)
+            std::printf("  processor per frame drawn: the app %.1f ms, the bare VideoOutput %.1f ms\n",
+                        1000 * app1 / (drawn / double(seconds)), 1000 * bare / bareFps);
         std::printf("  busiest threads: %s\n", qPrintable(busiest(byName, seconds, 6)));
         std::fflush(stdout);
         app.goHome();
