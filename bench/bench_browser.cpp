@@ -19,16 +19,20 @@
 //   given after --categories, which runs that case alone);
 // - --player-cycles N [--census]: the full player opened and closed N times in
 //   the app's window on each engine (appplaycycles.cpp); with --census, the
-//   live QObjects by class that the plays left behind.
+//   live QObjects by class that the plays left behind;
+// - --play-figures [seconds]: the movie's page still, beside an empty window,
+//   and the 1080p movie playing in the full player on each engine, beside
+//   gst-launch-1.0 with ximagesink (playfigures.cpp).
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N |
-//                                                       --player-cycles N [--census]]
+//                                                       --player-cycles N [--census] | --play-figures [seconds]]
 #include "benchframes.h"
 #include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
 #include "mallocarenas.h"
 #include "appplaycycles.h"
+#include "playfigures.h"
 #include "sectionfigures.h"
 #include "episodechain.h"
 #include "livelistmodel.h"
@@ -395,7 +399,7 @@ void benchSeries()
 int main(int argc, char **argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "--player-cycles")
+    if (mode == "--player-cycles" || mode == "--play-figures")
         limitMallocArenas(); // as the app does, before any thread
     const bool screen = mode != "--no-screen";
     // The app's screens include the connection test's web view.
@@ -408,6 +412,8 @@ int main(int argc, char **argv)
     if (mode == "--player-cycles")
         return appPlayCycles(argc > 2 ? std::max(6, std::atoi(argv[2])) : 50,
                              argc > 3 && QByteArray(argv[3]) == "--census");
+    if (mode == "--play-figures")
+        return playFigures(argc > 2 ? std::clamp(std::atoi(argv[2]), 2, 20) : 10);
     if (mode == "--categories")
         return categoryFiguresBesideBaseline(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -94,16 +95,27 @@ std::unique_ptr<QQmlApplicationEngine> load(AppRoot &root, const char *scene, co
     return engine;
 }
 
-// CPU seconds used over `seconds` after `settleMs`, while `during` runs every second.
-double measure(int settleMs, int seconds, const std::function<void()> &during = {})
+// Frames the window of `engine` drew, counted from the render thread.
+std::atomic<int> drawn{0};
+void countFrames(QQmlApplicationEngine &engine)
+{
+    if (auto *w = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0)))
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [] { ++drawn; }, Qt::DirectConnection);
+}
+
+// CPU seconds used over `seconds` after `settleMs`, while `during` runs every
+// second; `fps` gets the frames drawn a second meanwhile.
+double measure(int settleMs, int seconds, double *fps, const std::function<void()> &during = {})
 {
     spin(settleMs);
     const double start = cpuSeconds();
+    drawn = 0;
     for (int s = 0; s < seconds; ++s) {
         if (during)
             during();
         spin(1000);
     }
+    *fps = double(drawn) / seconds;
     return cpuSeconds() - start;
 }
 
@@ -130,15 +142,18 @@ void cpuRun(const QString &clip, int seconds)
     item.key = QStringLiteral("movies:1");
 
     double bare = 0, shown = 0, hidden = 0;
+    double bareFps = 0, shownFps = 0, hiddenFps = 0;
     {
         auto engine = load(*r.root, kBare, item);
-        bare = measure(1000, seconds);
+        countFrames(*engine);
+        bare = measure(1000, seconds, &bareFps);
     }
     spin(500);
     {
         auto engine = load(*r.root, kPlayer, item);
         PlayerViewModel *vm = vmOf(*engine);
-        shown = measure(1000, seconds, [vm] {
+        countFrames(*engine);
+        shown = measure(1000, seconds, &shownFps, [vm] {
             if (vm)
                 vm->pointerMoved();
         });
@@ -149,14 +164,18 @@ void cpuRun(const QString &clip, int seconds)
     {
         auto engine = load(*r.root, kPlayer, item);
         PlayerViewModel *vm = vmOf(*engine);
-        hidden = measure(4500, seconds);
+        countFrames(*engine);
+        hidden = measure(4500, seconds, &hiddenFps);
         if (vm && vm->controlsShown())
             std::printf("warning: the controls did not hide\n");
     }
     std::printf("CPU over %d s of the 1080p clip on GStreamer (process, user+system):\n", seconds);
-    std::printf("  bare VideoOutput          %6.2f s  (%5.1f %% of a core)\n", bare, 100 * bare / seconds);
-    std::printf("  PlayerView, controls shown %6.2f s  (%5.1f %%)  %.3fx  goal <= 1.15x\n", shown, 100 * shown / seconds, shown / bare);
-    std::printf("  PlayerView, controls hidden %5.2f s  (%5.1f %%)  %.3fx  goal <= 1.15x\n", hidden, 100 * hidden / seconds, hidden / bare);
+    std::printf("  bare VideoOutput          %6.2f s  (%5.1f %% of a core)  %.1f frames drawn a second\n", bare,
+                100 * bare / seconds, bareFps);
+    std::printf("  PlayerView, controls shown %6.2f s  (%5.1f %%)  %.3fx  goal <= 1.15x  %.1f frames a second\n", shown,
+                100 * shown / seconds, shown / bare, shownFps);
+    std::printf("  PlayerView, controls hidden %5.2f s  (%5.1f %%)  %.3fx  goal <= 1.15x  %.1f frames a second\n", hidden,
+                100 * hidden / seconds, hidden / bare, hiddenFps);
 }
 
 // Every notify signal of `o`, counted.

@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
+#include <unistd.h>
 
 class BenchOperator
 {
@@ -44,6 +45,13 @@ public:
         m_thread.wait();
     }
     bool started() const { return m_started; }
+    // The id of the thread it serves from: its work is the operator's, not the app's.
+    int threadId()
+    {
+        int tid = 0;
+        QMetaObject::invokeMethod(&m_home, [&tid] { tid = int(::gettid()); }, Qt::BlockingQueuedConnection);
+        return tid;
+    }
     QString panelBase() const { return m_op->panelBase(); }
     QUrl speedTestUrl() const { return m_op->speedTestUrl(); }
     // The configuration it publishes from now on has no promotions.

@@ -1,5 +1,6 @@
 // The player's small pieces: the time text and the subtitle look, in C++
 // and as drawn by SubtitleText.
+#include "playbackclock.h"
 #include "playerformat.h"
 #include "prefs.h"
 #include "volumeinput.h"
@@ -8,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +102,87 @@ private slots:
         QFETCH(int, style);
         QFETCH(int, look);
         QCOMPARE(int(SubtitleLook::style(style)), look);
+    }
+
+    // The time row's reader follows the clock while it shows; hidden (the
+    // controls faded out) a tick changes nothing, and shown again it reads
+    // the clock at once.
+    void clockReaderFollowsWhileShown()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Lumora.PlayerUi\nItem { property alias reader: r; ClockReader { id: r } }",
+                          QUrl());
+        std::unique_ptr<QObject> row(component.create());
+        QVERIFY2(row, qPrintable(component.errorString()));
+        auto *rowItem = qobject_cast<QQuickItem *>(row.get());
+        auto *reader = row->property("reader").value<QObject *>();
+        QVERIFY(rowItem && reader);
+        PlaybackClock clock;
+        clock.setTime(5);
+        clock.setDuration(60);
+        reader->setProperty("clock", QVariant::fromValue<QObject *>(&clock));
+        QCOMPARE(reader->property("time").toDouble(), 5.0);
+        QCOMPARE(reader->property("duration").toDouble(), 60.0);
+        clock.setTime(6);
+        QCOMPARE(reader->property("time").toDouble(), 6.0);
+
+        rowItem->setVisible(false);
+        QSignalSpy times(reader, SIGNAL(timeChanged()));
+        QSignalSpy durations(reader, SIGNAL(durationChanged()));
+        clock.setTime(7);
+        clock.setTime(7.5);
+        clock.setDuration(90);
+        QCOMPARE(times.count(), 0);
+        QCOMPARE(durations.count(), 0);
+
+        rowItem->setVisible(true);
+        QCOMPARE(reader->property("time").toDouble(), 7.5);
+        QCOMPARE(reader->property("duration").toDouble(), 90.0);
+        clock.setTime(8);
+        QCOMPARE(reader->property("time").toDouble(), 8.0);
+    }
+
+    // The position slider's knob and fill move in whole pixels: a step of
+    // the value under a pixel changes nothing drawn.
+    void sliderMovesInWholePixels_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<bool>("moves");
+        // 7,200 s over 986 pixels: 7.3 s a pixel.
+        QTest::newRow("half a second") << 600.0 << 600.5 << false;
+        QTest::newRow("a second") << 600.0 << 601.0 << false;
+        QTest::newRow("ten seconds") << 600.0 << 610.0 << true;
+        QTest::newRow("a minute") << 600.0 << 660.0 << true;
+    }
+    void sliderMovesInWholePixels()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(bool, moves);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import Lumora.PlayerUi\nPlayerSlider { width: 1000; from: 0; to: 7200 }", QUrl());
+        std::unique_ptr<QObject> slider(component.create());
+        QVERIFY2(slider, qPrintable(component.errorString()));
+        auto *knob = slider->property("handle").value<QQuickItem *>();
+        auto *track = slider->property("background").value<QQuickItem *>();
+        QVERIFY(knob && track && !track->childItems().isEmpty());
+        QQuickItem *fill = track->childItems().first();
+        slider->setProperty("value", from);
+        const double knobX = knob->x();
+        const double fillWidth = fill->width();
+        QCOMPARE(knobX, std::round(knobX));
+        QCOMPARE(fillWidth, std::round(fillWidth));
+        QSignalSpy knobMoves(knob, &QQuickItem::xChanged);
+        QSignalSpy fillMoves(fill, &QQuickItem::widthChanged);
+        slider->setProperty("value", to);
+        QCOMPARE(knobMoves.count() > 0, moves);
+        QCOMPARE(fillMoves.count() > 0, moves);
+        QCOMPARE(knob->x(), std::round(knob->x()));
     }
 
     // The slider of a muted store: an inaudible value keeps it muted, an audible one unmutes.

@@ -295,6 +295,41 @@ private slots:
         QVERIFY(pageOut.alwaysWhole());
     }
 
+    // Once the player has faded in, the screen under it is not drawn with
+    // every picture; it shows again as soon as the player starts to leave.
+    void coveredScreenIsNotDrawn_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("a movie's page") << QStringLiteral("movies");
+        QTest::newRow("the channel list") << QStringLiteral("live");
+    }
+    void coveredScreenIsNotDrawn()
+    {
+        QFETCH(QString, section);
+        goSection(section);
+        if (QTest::currentTestFailed())
+            return;
+        if (section == QLatin1String("movies"))
+            playMovie(0);
+        else
+            playChannel(0);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *player = layer("playerLayer");
+        QQuickItem *beneath = view()->findChild<QQuickItem *>(QStringLiteral("beneathPlayer"));
+        QVERIFY(beneath);
+        QVERIFY(player->opacity() < 1);
+        QVERIFY(beneath->isVisible()); // the player fades in over it
+        QTRY_COMPARE(player->opacity(), 1.0);
+        QVERIFY(!beneath->isVisible());
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(player->opacity() < 1);
+        QVERIFY(beneath->isVisible()); // the player fades out over it
+        QTRY_VERIFY(!player->property("active").toBool());
+        QVERIFY(beneath->isVisible());
+    }
+
     // Each player the layer builds plays what it was given: another movie
     // after the last player has gone, and the last one again while its player
     // is still fading out (a new build, not the leaving one).

@@ -17,6 +17,9 @@ Column {
         running: clock.visible
         onTriggered: clock.tick++
     }
+    // The timer stops while the clock is hidden (under the player, say): shown
+    // again, it reads the time at once.
+    onVisibleChanged: if (visible) tick++
 
     // Digits of equal width: the clock keeps its width as the minutes turn.
     EvenDigits {

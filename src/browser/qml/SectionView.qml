@@ -45,162 +45,174 @@ Item {
         }
     }
 
-    Rectangle { anchors.fill: parent; color: Theme.bg }
+    // The player, once it has faded in, covers the whole window: what lies
+    // under it is not drawn at all (it would be drawn, then overdrawn, with
+    // every picture of the video).
+    readonly property bool underPlayer: playerLayer.shown && playerLayer.opacity === 1
 
-    Row {
-        id: layout
+    Item {
+        id: beneath
+        objectName: "beneathPlayer"
         anchors.fill: parent
+        visible: !view.underPlayer
 
-        Rail {
-            id: rail
-            visible: view.wide
-            height: parent.height
-            screen: view.screen
-            section: view.section
-        }
-        Item {
-            id: columnSlot
-            visible: view.wide
-            height: parent.height
-            width: view.screen.catsOpen ? 280 : 46
-            clip: true
-            Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-            Loader {
-                // Built anew on each opening, so it scrolls to the selected row.
-                active: view.wide && view.screen.catsOpen
-                width: 280
-                height: parent.height
-                sourceComponent: CategoryColumn { screen: view.screen; sectionModel: view.sectionModel }
-            }
-            CollapsedStrip {
-                visible: !view.screen.catsOpen
+        Rectangle { anchors.fill: parent; color: Theme.bg }
+
+        Row {
+            id: layout
+            anchors.fill: parent
+
+            Rail {
+                id: rail
+                visible: view.wide
                 height: parent.height
                 screen: view.screen
-                sectionModel: view.sectionModel
+                section: view.section
             }
-        }
-        Rectangle {
-            visible: view.wide
-            width: 1
-            height: parent.height
-            color: Theme.line2
-        }
-
-        Column {
-            id: mainColumn
-            width: view.width - (view.wide ? rail.width + columnSlot.width + 1 : 0)
-            height: parent.height
-
-            CompactBar {
-                id: compactBar
-                visible: view.compactBarShown
-                width: parent.width
-                screen: view.screen
-            }
-
-            // Search and title above the content, except Live TV in the wide
-            // layout, where they head the channel list.
-            Column {
-                id: topBlock
-                visible: view.topBlockShown
-                width: parent.width
-                topPadding: 14
-                SearchBar {
-                    x: 16
-                    width: parent.width - 32
-                    text: view.sectionModel.query
-                    placeholder: lang.tr["search." + view.section]
-                    onEdited: t => view.sectionModel.query = t
+            Item {
+                id: columnSlot
+                visible: view.wide
+                height: parent.height
+                width: view.screen.catsOpen ? 280 : 46
+                clip: true
+                Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                Loader {
+                    // Built anew on each opening, so it scrolls to the selected row.
+                    active: view.wide && view.screen.catsOpen
+                    width: 280
+                    height: parent.height
+                    sourceComponent: CategoryColumn { screen: view.screen; sectionModel: view.sectionModel }
                 }
-                Item { width: 1; height: 8 }
-                TitleRow {
-                    x: 18
-                    width: parent.width - 36
+                CollapsedStrip {
+                    visible: !view.screen.catsOpen
+                    height: parent.height
                     screen: view.screen
                     sectionModel: view.sectionModel
                 }
-                Item { width: 1; height: 8 }
+            }
+            Rectangle {
+                visible: view.wide
+                width: 1
+                height: parent.height
+                color: Theme.line2
             }
 
-            Item {
-                id: content
-                width: parent.width
-                // From the data the bars show by, not their `visible`, which
-                // reads false while the screen is hidden and would resize
-                // the grid behind a page or while the screen fades in.
-                height: parent.height - (view.compactBarShown ? compactBar.height : 0)
-                        - (view.topBlockShown ? topBlock.height : 0)
+            Column {
+                id: mainColumn
+                width: view.width - (view.wide ? rail.width + columnSlot.width + 1 : 0)
+                height: parent.height
 
-                Loader {
-                    anchors.fill: parent
-                    active: view.section !== "live"
-                    sourceComponent: PosterGrid {
-                        objectName: "sectionGrid"
-                        model: view.posterModel
-                        section: view.section
-                        empty: view.screen.emptyText
-                        onOpen: id => view.open(id)
-                    }
+                CompactBar {
+                    id: compactBar
+                    visible: view.compactBarShown
+                    width: parent.width
+                    screen: view.screen
                 }
 
-                Loader {
-                    anchors.fill: parent
-                    active: view.section === "live"
-                    sourceComponent: LiveContent {
-                        channels: view.channels
-                        promos: view.promos
-                        wide: view.wide
-                        fullscreen: view.playing !== null
-                        emptyText: view.screen.emptyText
-                        onPlay: item => view.playing = item
-                        onPicked: view.screen.closePanels()
-                        header: Component {
-                            Column {
-                                topPadding: 14
-                                SearchBar {
-                                    x: 8
-                                    width: parent.width - 16
-                                    text: view.sectionModel.query
-                                    placeholder: lang.tr["search." + view.section]
-                                    onEdited: t => view.sectionModel.query = t
+                // Search and title above the content, except Live TV in the wide
+                // layout, where they head the channel list.
+                Column {
+                    id: topBlock
+                    visible: view.topBlockShown
+                    width: parent.width
+                    topPadding: 14
+                    SearchBar {
+                        x: 16
+                        width: parent.width - 32
+                        text: view.sectionModel.query
+                        placeholder: lang.tr["search." + view.section]
+                        onEdited: t => view.sectionModel.query = t
+                    }
+                    Item { width: 1; height: 8 }
+                    TitleRow {
+                        x: 18
+                        width: parent.width - 36
+                        screen: view.screen
+                        sectionModel: view.sectionModel
+                    }
+                    Item { width: 1; height: 8 }
+                }
+
+                Item {
+                    id: content
+                    width: parent.width
+                    // From the data the bars show by, not their `visible`, which
+                    // reads false while the screen is hidden and would resize
+                    // the grid behind a page or while the screen fades in.
+                    height: parent.height - (view.compactBarShown ? compactBar.height : 0)
+                            - (view.topBlockShown ? topBlock.height : 0)
+
+                    Loader {
+                        anchors.fill: parent
+                        active: view.section !== "live"
+                        sourceComponent: PosterGrid {
+                            objectName: "sectionGrid"
+                            model: view.posterModel
+                            section: view.section
+                            empty: view.screen.emptyText
+                            onOpen: id => view.open(id)
+                        }
+                    }
+
+                    Loader {
+                        anchors.fill: parent
+                        active: view.section === "live"
+                        sourceComponent: LiveContent {
+                            channels: view.channels
+                            promos: view.promos
+                            wide: view.wide
+                            fullscreen: view.playing !== null
+                            emptyText: view.screen.emptyText
+                            onPlay: item => view.playing = item
+                            onPicked: view.screen.closePanels()
+                            header: Component {
+                                Column {
+                                    topPadding: 14
+                                    SearchBar {
+                                        x: 8
+                                        width: parent.width - 16
+                                        text: view.sectionModel.query
+                                        placeholder: lang.tr["search." + view.section]
+                                        onEdited: t => view.sectionModel.query = t
+                                    }
+                                    Item { width: 1; height: 10 }
+                                    TitleRow {
+                                        x: 8
+                                        width: parent.width - 16
+                                        sortLeft: true
+                                        screen: view.screen
+                                        sectionModel: view.sectionModel
+                                    }
+                                    Item { width: 1; height: 8 }
                                 }
-                                Item { width: 1; height: 10 }
-                                TitleRow {
-                                    x: 8
-                                    width: parent.width - 16
-                                    sortLeft: true
-                                    screen: view.screen
-                                    sectionModel: view.sectionModel
-                                }
-                                Item { width: 1; height: 8 }
                             }
                         }
                     }
                 }
             }
         }
-    }
 
-    FadeLayer {
-        id: movieLayer
-        objectName: "movieLayer"
-        anchors.fill: parent
-        value: view.movie
-        component: MovieDetail {
-            model: movieLayer.held
-            onClose: view.movie = null
-            onPlay: item => view.playing = item
+        FadeLayer {
+            id: movieLayer
+            objectName: "movieLayer"
+            anchors.fill: parent
+            value: view.movie
+            component: MovieDetail {
+                model: movieLayer.held
+                onClose: view.movie = null
+                onPlay: item => view.playing = item
+            }
         }
-    }
-    FadeLayer {
-        id: seriesLayer
-        objectName: "seriesLayer"
-        anchors.fill: parent
-        value: view.show
-        component: SeriesDetailView {
-            model: seriesLayer.held
-            onClose: view.show = null
-            onPlay: item => view.playing = item
+        FadeLayer {
+            id: seriesLayer
+            objectName: "seriesLayer"
+            anchors.fill: parent
+            value: view.show
+            component: SeriesDetailView {
+                model: seriesLayer.held
+                onClose: view.show = null
+                onPlay: item => view.playing = item
+            }
         }
     }
 

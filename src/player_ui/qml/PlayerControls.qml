@@ -278,8 +278,9 @@ Item {
                     height: parent.height
                     radius: 3
                     color: root.liveRed
-                    // The view model moves it on with the clock.
-                    width: parent.width * root.vm.programmeProgress
+                    // The view model moves it on with the clock; in whole
+                    // pixels, so a step under a pixel draws nothing.
+                    width: Math.round(parent.width * root.vm.programmeProgress)
                 }
             }
             RowLayout {

@@ -46,10 +46,12 @@ Item {
             id: screen
             readonly property PlayerViewModel vm: root.vm
 
-            // 2. The video.
+            // 2. The video. The black under it is the player's own (1.): the
+            // surface draws no second one under every picture.
             PlayerSurface {
                 objectName: "playerSurface"
                 anchors.fill: parent
+                color: "transparent"
                 ctl: screen.vm.ctl
             }
 
