@@ -121,10 +121,11 @@ private slots:
         connect(&start, &AppStart::firstFrame, this, [&] {
             servicesAtFirstFrame = start.root() || optionsAsked > 0;
             // The playback engines and their libraries come with their set-up, after the start;
-            // the controls' style with the window's content; the vault's cipher and the
-            // desktop's secret store at their first use.
+            // the vault's cipher and the desktop's secret store at their first use. (The
+            // controls' style comes with the window's content, which the QML loader's
+            // thread compiles while this frame is drawn.)
             for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so",
-                                    "libqtquickcontrols2plugin.so", "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
+                                    "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
                 if (TestSupport::mapped(lib))
                     lateAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
@@ -141,12 +142,18 @@ private slots:
         QVERIFY(!servicesAtFirstFrame);
         QVERIFY2(lateAtFirstFrame.isEmpty(), qPrintable(lateAtFirstFrame.join(u' ')));
         QCOMPARE(optionsAsked, 1);
-        // The intro's first picture is the window's colour (the intro fades
-        // in from nothing), and filling the window changes no pixel.
+        // The window comes in its colour; the picture made as the content
+        // comes in is already the intro's first one: its glow in the middle
+        // (not faded in from nothing), the corners still the window's colour.
         QCOMPARE(firstPicture.size(), window->size() * window->devicePixelRatio());
         QVERIFY(allOf(firstPicture, QColor("#130923")));
-        QVERIFY(allOf(filledPicture, QColor("#130923")));
         firstPicture.save(QStringLiteral(SHOT_DIR "/appstart-first.png"));
+        filledPicture.save(QStringLiteral(SHOT_DIR "/appstart-filled.png"));
+        const QImage filled = filledPicture.convertToFormat(QImage::Format_RGB32);
+        const QColor middle = filled.pixelColor(filled.width() / 2, filled.height() / 2);
+        QVERIFY2(middle.red() - 0x13 > 20 && middle.blue() - 0x23 > 20, qPrintable(middle.name()));
+        QCOMPARE(filled.pixelColor(2, 2), QColor("#130923"));
+        QCOMPARE(filled.pixelColor(filled.width() - 3, filled.height() - 3), QColor("#130923"));
 
         // One window, filled in place, with the intro playing in it.
         int shown = 0;
