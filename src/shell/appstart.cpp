@@ -68,6 +68,7 @@ void shareWindowContext(QQuickWindow *window, QObject *guiThreadObject)
 void AppStart::prepareProcess()
 {
     SpeedTestModel::prepareGraphicsApi();
+    SpeedTestModel::prepareHelperProcesses();
 }
 
 AppStart::AppStart(std::function<AppRootOptions()> options, QObject *parent)

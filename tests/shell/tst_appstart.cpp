@@ -29,6 +29,38 @@ QQuickItem *findNamed(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
+// The command lines of the web engine's processes below this one.
+QStringList helperCommandLines()
+{
+    QList<QPair<int, int>> parentOf;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!ok || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parentOf.append({pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt()});
+    }
+    QStringList lines;
+    QList<int> next{int(QCoreApplication::applicationPid())};
+    while (!next.isEmpty()) {
+        const int at = next.takeFirst();
+        for (const auto &[pid, parent] : parentOf) {
+            if (parent != at)
+                continue;
+            next.append(pid);
+            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmd.open(QIODevice::ReadOnly)) {
+                const QString line = QString::fromLocal8Bit(cmd.readAll().replace('\0', ' '));
+                if (line.contains(QLatin1String("QtWebEngineProcess")))
+                    lines << line;
+            }
+        }
+    }
+    return lines;
+}
+
 // Whether every pixel of `img` is `colour`.
 bool allOf(const QImage &img, QColor colour)
 {
@@ -225,6 +257,14 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(pageGround() > 2000, 60000);
         window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-connectiontest.png"));
+
+        // The web engine's helpers: its launcher of sandboxed page processes
+        // (which stays for the program's life), and no second launcher for
+        // helpers without a sandbox, which would stay as well with nothing to do.
+        const QStringList helpers = helperCommandLines();
+        QVERIFY2(!helpers.isEmpty(), "no helper process");
+        for (const QString &line : helpers)
+            QVERIFY2(!line.contains(QLatin1String("--no-zygote-sandbox")), qPrintable(line));
     }
 };
 
