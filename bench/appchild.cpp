@@ -11,6 +11,7 @@
 #include "appplugins.h"
 #include "appstart.h"
 #include "benchloop.h"
+#include "contentframe.h"
 #include "benchroot.h"
 #include "mallocarenas.h"
 #include "memorysecretstore.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -52,9 +54,17 @@ void putMappings(const char *key);
 
 // The resident set, and what of it the heap holds in use and free, and the
 // catalogs' text chunks.
-void putMemory(const char *key)
+void putMemory(const char *key, bool wholeTree = true)
 {
     put(key, rssMb());
+    // As the user gets it: the process and its helpers (the web engine's).
+    if (wholeTree) {
+        const ProcStat::TreeMemory tree = ProcStat::treeMemory();
+        put((std::string(key) + "_tree_rss").c_str(), double(tree.rssKb) / 1024.0);
+        put((std::string(key) + "_tree_pss").c_str(), double(tree.pssKb) / 1024.0);
+        put((std::string(key) + "_tree_processes").c_str(), tree.processes);
+        put((std::string(key) + "_tree_unread").c_str(), tree.unread);
+    }
     const struct mallinfo2 m = mallinfo2();
     put((std::string(key) + "_heap_used").c_str(), double(m.uordblks + m.hblkhd) / 1048576.0);
     put((std::string(key) + "_heap_free").c_str(), double(m.fordblks) / 1048576.0);
@@ -213,6 +223,11 @@ int run(QQuickWindow *window, AppRoot &root, const QString &mode)
     spin(5000);
     putMemory("visited_mb");
     put("visited_child_processes", childProcesses());
+    // BENCH_LATE_MS: the memory once more that long after the test closed.
+    if (const int lateMs = qEnvironmentVariableIntValue("BENCH_LATE_MS"); lateMs > 5000) {
+        spin(lateMs - 5000);
+        putMemory("late_mb");
+    }
     return 0;
 }
 
@@ -253,12 +268,19 @@ int main(int argc, char *argv[])
     // application object, to the window made, to its first frame, to the
     // services, to the window filled; MB resident on the way.
     std::atomic<double> firstFrameMs{0};
+    std::atomic<double> contentFrameMs{0};
     std::atomic<int> libsAtFrame{0};
+    std::unique_ptr<ContentFrame> contentFrame;
     double shownMs = 0;
     double rootMs = 0;
     double loadedMs = 0;
     QObject::connect(&start, &AppStart::windowShown, &start, [&] {
         shownMs = ProcStat::msSinceProcessStart();
+        // The first frame with something of the intro on the window's colour.
+        contentFrame = std::make_unique<ContentFrame>(start.window(), start.window()->color(), [&] {
+            contentFrameMs = ProcStat::msSinceProcessStart();
+            BenchLoop::wake();
+        });
         QObject::connect(
             start.window(), &QQuickWindow::frameSwapped, start.window(),
             [&] {
@@ -272,13 +294,14 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&start, &AppStart::servicesBuilt, &start, [&] {
         rootMs = ProcStat::msSinceProcessStart();
-        putMemory("b_root_mb");
+        putMemory("b_root_mb", false); // along the start: no walk through every process
     });
     QObject::connect(&start, &AppStart::started, &start, [&] { loadedMs = ProcStat::msSinceProcessStart(); });
     if (!start.start())
         return 1;
-    if (!waitFor([&] { return loadedMs != 0; }, 20000))
+    if (!waitFor([&] { return loadedMs != 0 && contentFrameMs.load() != 0; }, 20000))
         return 1;
+    contentFrame.reset();
     put("t_main_ms", preMainMs);
     put("t_app_ms", appMs);
     put("t_shown_ms", shownMs);
@@ -286,6 +309,7 @@ int main(int argc, char *argv[])
     put("t_root_ms", rootMs);
     put("t_loaded_ms", loadedMs);
     put("start_ms", firstFrameMs.load());
+    put("content_ms", contentFrameMs.load());
     put("libs_at_frame", libsAtFrame.load());
     put("start_webengine_mapped", webEngineMapped() ? 1 : 0);
     putMemory("c_loaded_mb");

@@ -6,11 +6,17 @@
 //   against bench_emptywindow's window; goal at most 1.2x. The app shows its
 //   window with the intro's first picture before it builds its services and
 //   fills the window (AppStart), and bench_appchild runs that same sequence;
+//   and to the first frame with something drawn on the window's colour (the
+//   intro's glow), which is what a person first sees: goal at most 1.5x the
+//   empty window's first frame;
 // - memory with the large account (40,000 channels, 100,000 movies, 20,000
 //   series), resident set: once signed in and downloaded; on a cached start
 //   (the account remembered, the catalogs read from their files), once home
 //   has settled, goal at most the empty window + 100 MB; after visiting every
 //   section and the connection test, goal at most the empty window + 200 MB.
+//   The goals count the whole process tree (the web engine's helper
+//   processes with the app), resident and proportional (PSS: a page shared by
+//   n processes counts 1/n), beside the empty window's.
 //
 // The sample operator serves from this process; each app runs in a child
 // process, bench_appchild, that builds the app as main() does over the same
@@ -124,6 +130,7 @@ int appFigures(int rounds)
         return 1;
     }
     Range emptyStart, emptyRss, emptyMain, emptyApp, emptyLibs, appLibs, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
+    Range appContent, emptyTreeRss, emptyTreePss, cachedTreeRss, cachedTreePss, visitedTreeRss, visitedTreePss, visitedHelpers;
     bool webAtStart = false;
     bool webAfterHome = false;
     bool webTestLoaded = true;
@@ -136,8 +143,18 @@ int appFigures(int rounds)
         emptyLibs.add(e, "libs_at_frame");
         if (const auto it = e.find("rss_kb"); it != e.end())
             emptyRss.values.append(it->second / 1024.0);
+        if (const auto it = e.find("tree_rss_kb"); it != e.end())
+            emptyTreeRss.values.append(it->second / 1024.0);
+        if (const auto it = e.find("tree_pss_kb"); it != e.end())
+            emptyTreePss.values.append(it->second / 1024.0);
         const Figures a = runChild(child, childArgs("cached"), 300000);
         appStart.add(a, "start_ms");
+        appContent.add(a, "content_ms");
+        cachedTreeRss.add(a, "cached_mb_tree_rss");
+        cachedTreePss.add(a, "cached_mb_tree_pss");
+        visitedTreeRss.add(a, "visited_mb_tree_rss");
+        visitedTreePss.add(a, "visited_mb_tree_pss");
+        visitedHelpers.add(a, "visited_child_processes");
         appMain.add(a, "t_main_ms");
         appApp.add(a, "t_app_ms");
         appLibs.add(a, "libs_at_frame");
@@ -158,6 +175,10 @@ int appFigures(int rounds)
     const double startRatio = appStart.median() / emptyStart.median();
     std::printf("app: first intro frame %s ms after the process started = %.2fx the empty window (goal <= 1.2x): %s\n",
                 qPrintable(appStart.text()), startRatio, verdict(startRatio > 0 && startRatio <= 1.2));
+    const double contentRatio = appContent.median() / emptyStart.median();
+    std::printf("app: first frame with the intro drawn in it %s ms after the process started = %.2fx the empty "
+                "window's first frame (goal <= 1.5x): %s\n",
+                qPrintable(appContent.text()), contentRatio, verdict(contentRatio > 0 && contentRatio <= 1.5));
     std::printf("  of which before main(): app %s ms, empty window %s ms\n", qPrintable(appMain.text()),
                 qPrintable(emptyMain.text()));
     std::printf("  the application object made by: app %s ms, empty window %s ms\n", qPrintable(appApp.text()),
@@ -182,6 +203,21 @@ int appFigures(int rounds)
                 "(goal <= +200 MB): %s\n",
                 qPrintable(visited.text()), visited.median() - base,
                 verdict(visited.median() > 0 && visited.median() - base <= 200));
+    // As the user gets it: the whole process tree, resident and proportional.
+    const double baseRss = emptyTreeRss.median();
+    const double basePss = emptyTreePss.median();
+    std::printf("whole process tree (the app and its helper processes), resident / proportional (PSS):\n");
+    std::printf("  empty Qt Quick window: %s / %s MB\n", qPrintable(emptyTreeRss.text()), qPrintable(emptyTreePss.text()));
+    std::printf("  app cached start, home settled: %s / %s MB = empty window + %.1f / +%.1f MB (goal <= +100 MB): %s\n",
+                qPrintable(cachedTreeRss.text()), qPrintable(cachedTreePss.text()), cachedTreeRss.median() - baseRss,
+                cachedTreePss.median() - basePss,
+                verdict(cachedTreeRss.median() > 0 && cachedTreeRss.median() - baseRss <= 100));
+    std::printf("  app after every section and the connection test: %s / %s MB = empty window + %.1f / +%.1f MB "
+                "(goal <= +200 MB): %s; helper processes left: %s\n",
+                qPrintable(visitedTreeRss.text()), qPrintable(visitedTreePss.text()), visitedTreeRss.median() - baseRss,
+                visitedTreePss.median() - basePss,
+                verdict(visitedTreeRss.median() > 0 && visitedTreeRss.median() - baseRss <= 200),
+                qPrintable(visitedHelpers.text()));
     // Where the time and the memory go, along the last cached start: ms from the
     // process's start to main(), to the application object, to the services,
     // to the loaded QML; MB resident, and the heap's bytes in use and free.

@@ -2,7 +2,8 @@
 // Qt Quick window, nothing else linked. Prints, on standard output, the
 // milliseconds from the process's start (the kernel's record, so the loading
 // of its libraries counts) to its first frame, then its resident memory a
-// few seconds later, and ends.
+// few seconds later (resident, and proportional: with its
+// share of the libraries it maps with other processes), and ends.
 //   bench_emptywindow [settle ms]
 #include "procstat.h"
 
@@ -36,7 +37,9 @@ int main(int argc, char **argv)
                         appMs, ProcStat::mappedLibraries("empty window"));
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
-                std::printf("rss_kb %lld\n", ProcStat::rssKb());
+                const ProcStat::TreeMemory tree = ProcStat::treeMemory();
+                std::printf("rss_kb %lld\ntree_rss_kb %lld\ntree_pss_kb %lld\n", ProcStat::rssKb(), tree.rssKb,
+                            tree.pssKb);
                 std::fflush(stdout);
                 // For a heap profiler: end at once, so what is held shows as never freed.
                 if (qEnvironmentVariableIsSet("BENCH_END_AT"))

@@ -3,6 +3,8 @@
 // The process's own figures from /proc: how long ago the kernel started it,
 // its resident memory, open files and threads.
 #include <QDir>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
@@ -103,6 +105,83 @@ inline int mappedLibraries(const char *who)
 inline int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A process and every process below it (the web engine's helpers), from
+// /proc/PID/smaps_rollup: resident and proportional memory in kB. A process
+// whose figures cannot be read (another user's) is counted in `unread`.
+struct TreeMemory
+{
+    long long rssKb = 0;
+    long long pssKb = 0;
+    int processes = 0;
+    int unread = 0;
+};
+
+// The processes whose parent is `pid`, and theirs, and so on.
+inline QList<int> descendants(int pid)
+{
+    QList<QPair<int, int>> parentOf; // (pid, parent)
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int p = name.toInt(&ok);
+        if (!ok)
+            continue;
+        FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(p)), "r");
+        if (!f)
+            continue;
+        char line[1024];
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
+        std::fclose(f);
+        line[n] = 0;
+        const char *close = std::strrchr(line, ')');
+        int parent = 0;
+        if (close && std::sscanf(close + 2, "%*c %d", &parent) == 1)
+            parentOf.append({p, parent});
+    }
+    QList<int> out;
+    QList<int> next{pid};
+    while (!next.isEmpty()) {
+        const int at = next.takeFirst();
+        for (const auto &[p, parent] : parentOf)
+            if (parent == at && !out.contains(p)) {
+                out.append(p);
+                next.append(p);
+            }
+    }
+    return out;
+}
+
+inline TreeMemory treeMemory(int pid = int(::getpid()))
+{
+    TreeMemory t;
+    QList<int> all{pid};
+    all += descendants(pid);
+    for (int p : all) {
+        FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/smaps_rollup").arg(p)), "r");
+        if (!f) {
+            ++t.unread;
+            continue;
+        }
+        char line[256];
+        long long rss = -1;
+        long long pss = -1;
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Rss:", 4) == 0)
+                rss = std::atoll(line + 4);
+            else if (std::strncmp(line, "Pss:", 4) == 0)
+                pss = std::atoll(line + 4);
+        }
+        std::fclose(f);
+        if (rss < 0 || pss < 0) {
+            ++t.unread;
+            continue;
+        }
+        t.rssKb += rss;
+        t.pssKb += pss;
+        ++t.processes;
+    }
+    return t;
 }
 
 } // namespace ProcStat

@@ -80,6 +80,21 @@ void SpeedTestModel::prepareProcess()
     // the windows (made by the application object) and a scene graph on OpenGL.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     prepareGraphicsApi();
+    prepareHelperProcesses();
+}
+
+QByteArray SpeedTestModel::helperProcessFlags(const QByteArray &userFlags)
+{
+    static const QByteArray flag = QByteArrayLiteral("--no-unsandboxed-zygote");
+    const QByteArray trimmed = userFlags.trimmed();
+    if (trimmed.split(' ').contains(flag))
+        return trimmed;
+    return trimmed.isEmpty() ? flag : trimmed + ' ' + flag;
+}
+
+void SpeedTestModel::prepareHelperProcesses()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", helperProcessFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 void SpeedTestModel::prepareGraphicsApi()

@@ -73,6 +73,16 @@ public:
     // (qt_gl_set_global_share_context) before it first runs: one made before
     // the first window shows, or that window's own.
     static void prepareGraphicsApi();
+    // The web engine's helper processes, before its first page: the engine
+    // starts two process launchers (zygotes) with its first page and keeps
+    // them for the rest of the program's life, some 50 MB each; the one for
+    // helpers without a sandbox has nothing to launch here (the network and
+    // the GPU work run in the program's own process) and is not started. The
+    // launcher of the sandboxed page processes stays. The user's own engine
+    // flags (QTWEBENGINE_CHROMIUM_FLAGS) are kept.
+    static void prepareHelperProcesses();
+    // The engine flags with that setting added to `userFlags`.
+    static QByteArray helperProcessFlags(const QByteArray &userFlags);
 
     explicit SpeedTestModel(QUrl pageUrl, bool webAvailable = webViewCanRun(), QObject *parent = nullptr);
 

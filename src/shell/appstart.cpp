@@ -68,6 +68,7 @@ void shareWindowContext(QQuickWindow *window, QObject *guiThreadObject)
 void AppStart::prepareProcess()
 {
     SpeedTestModel::prepareGraphicsApi();
+    SpeedTestModel::prepareHelperProcesses();
 }
 
 AppStart::AppStart(std::function<AppRootOptions()> options, QObject *parent)
@@ -128,6 +129,12 @@ bool AppStart::createWindow()
     }
     if (!qt_gl_global_share_context())
         shareWindowContext(m_window, this);
+    // The window's content is read and compiled on the QML loader's thread
+    // (the plugins of its imports loaded with it) while the first frame is
+    // drawn and the services are built; the window's loader then finds it
+    // compiled.
+    m_contentFile = new QQmlComponent(m_engine.get(), QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/WindowContent.qml")),
+                                      QQmlComponent::Asynchronous, m_engine.get());
     // Said by the render thread once the frame is on screen; the rest is built
     // on this thread right after.
     m_firstFrame = connect(m_window, &QQuickWindow::frameSwapped, this, &AppStart::fill, Qt::QueuedConnection);

@@ -18,12 +18,13 @@ class QQmlComponent;
 //      while a thread of its own loads the GL driver (the longest step); the
 //      window's own GL context is later the one the web view shares its
 //      pictures through;
-//   2. the window is shown with the intro's first picture: its colour alone,
-//      since the intro fades in from nothing;
+//   2. the window is shown in its colour, while the window's content is
+//      compiled on the QML loader's thread;
 //   3. once that frame is on screen, the services are built (AppRoot), the
-//      window is filled (root view, intro) and the engines' set-up starts.
-// The window is up before most of the program exists; what a person sees is
-// the same as when it all came in one frame. main() and the start benchmark
+//      window is filled (root view, intro: its glow is in the next frame,
+//      its pieces are read on worker threads) and the engines' set-up starts.
+// The window is up before most of the program exists, and the intro's first
+// picture follows as soon as the services are there. main() and the start benchmark
 // both run it.
 class AppStart : public QObject
 {
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlComponent *m_component = nullptr; // owned by the engine
+    QQmlComponent *m_contentFile = nullptr; // owned by the engine
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_firstFrame;
     QMetaObject::Connection m_enginesAtSection;

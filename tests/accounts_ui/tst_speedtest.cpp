@@ -15,6 +15,26 @@ class TestSpeedTest : public QObject
     static QJsonValue body(const QJsonValue &a, const QJsonValue &b) { return QJsonArray{a, b}; }
 
 private slots:
+    // The web engine starts no launcher for helpers without a sandbox; the
+    // user's own engine flags stay, and the setting is not given twice.
+    void helperProcessFlags_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("flags");
+        QTest::newRow("none") << QByteArray() << QByteArray("--no-unsandboxed-zygote");
+        QTest::newRow("blank") << QByteArray("  ") << QByteArray("--no-unsandboxed-zygote");
+        QTest::newRow("the user's") << QByteArray("--lang=es --disable-gpu")
+                                    << QByteArray("--lang=es --disable-gpu --no-unsandboxed-zygote");
+        QTest::newRow("already there") << QByteArray("--no-unsandboxed-zygote --lang=es")
+                                       << QByteArray("--no-unsandboxed-zygote --lang=es");
+    }
+    void helperProcessFlags()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, flags);
+        QCOMPARE(SpeedTestModel::helperProcessFlags(user), flags);
+    }
+
     void levels_data()
     {
         QTest::addColumn<double>("down");

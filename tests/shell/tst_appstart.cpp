@@ -29,6 +29,38 @@ QQuickItem *findNamed(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
+// The command lines of the web engine's processes below this one.
+QStringList helperCommandLines()
+{
+    QList<QPair<int, int>> parentOf;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!ok || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parentOf.append({pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt()});
+    }
+    QStringList lines;
+    QList<int> next{int(QCoreApplication::applicationPid())};
+    while (!next.isEmpty()) {
+        const int at = next.takeFirst();
+        for (const auto &[pid, parent] : parentOf) {
+            if (parent != at)
+                continue;
+            next.append(pid);
+            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmd.open(QIODevice::ReadOnly)) {
+                const QString line = QString::fromLocal8Bit(cmd.readAll().replace('\0', ' '));
+                if (line.contains(QLatin1String("QtWebEngineProcess")))
+                    lines << line;
+            }
+        }
+    }
+    return lines;
+}
+
 // Whether every pixel of `img` is `colour`.
 bool allOf(const QImage &img, QColor colour)
 {
@@ -121,10 +153,11 @@ private slots:
         connect(&start, &AppStart::firstFrame, this, [&] {
             servicesAtFirstFrame = start.root() || optionsAsked > 0;
             // The playback engines and their libraries come with their set-up, after the start;
-            // the controls' style with the window's content; the vault's cipher and the
-            // desktop's secret store at their first use.
+            // the vault's cipher and the desktop's secret store at their first use. (The
+            // controls' style comes with the window's content, which the QML loader's
+            // thread compiles while this frame is drawn.)
             for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so", "libQt6Multimedia.so",
-                                    "libqtquickcontrols2plugin.so", "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
+                                    "libcrypto.so", "libsecret-1.so", "libgio-2.0.so"})
                 if (TestSupport::mapped(lib))
                     lateAtFirstFrame << QString::fromLatin1(lib);
             firstPicture = start.window()->grabWindow();
@@ -141,12 +174,18 @@ private slots:
         QVERIFY(!servicesAtFirstFrame);
         QVERIFY2(lateAtFirstFrame.isEmpty(), qPrintable(lateAtFirstFrame.join(u' ')));
         QCOMPARE(optionsAsked, 1);
-        // The intro's first picture is the window's colour (the intro fades
-        // in from nothing), and filling the window changes no pixel.
+        // The window comes in its colour; the picture made as the content
+        // comes in is already the intro's first one: its glow in the middle
+        // (not faded in from nothing), the corners still the window's colour.
         QCOMPARE(firstPicture.size(), window->size() * window->devicePixelRatio());
         QVERIFY(allOf(firstPicture, QColor("#130923")));
-        QVERIFY(allOf(filledPicture, QColor("#130923")));
         firstPicture.save(QStringLiteral(SHOT_DIR "/appstart-first.png"));
+        filledPicture.save(QStringLiteral(SHOT_DIR "/appstart-filled.png"));
+        const QImage filled = filledPicture.convertToFormat(QImage::Format_RGB32);
+        const QColor middle = filled.pixelColor(filled.width() / 2, filled.height() / 2);
+        QVERIFY2(middle.red() - 0x13 > 20 && middle.blue() - 0x23 > 20, qPrintable(middle.name()));
+        QCOMPARE(filled.pixelColor(2, 2), QColor("#130923"));
+        QCOMPARE(filled.pixelColor(filled.width() - 3, filled.height() - 3), QColor("#130923"));
 
         // One window, filled in place, with the intro playing in it.
         int shown = 0;
@@ -221,6 +260,14 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(pageGround() > 2000, 60000);
         window->grabWindow().save(QStringLiteral(SHOT_DIR "/appstart-connectiontest.png"));
+
+        // The web engine's helpers: its launcher of sandboxed page processes
+        // (which stays for the program's life), and no second launcher for
+        // helpers without a sandbox, which would stay as well with nothing to do.
+        const QStringList helpers = helperCommandLines();
+        QVERIFY2(!helpers.isEmpty(), "no helper process");
+        for (const QString &line : helpers)
+            QVERIFY2(!line.contains(QLatin1String("--no-zygote-sandbox")), qPrintable(line));
     }
 };
 

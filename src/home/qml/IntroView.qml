@@ -46,6 +46,9 @@ Item {
         source: "qrc:/Lumora/Home/assets/intro/" + piece + ".png"
         smooth: true
         mipmap: true
+        // Read on a worker thread: the intro's first picture (the glow) does
+        // not wait for them, and every piece is in long before it grows.
+        asynchronous: true
         // Shown once: the pictures go with the intro instead of waiting in
         // the picture cache (with their textures) for a use that never comes.
         cache: false

@@ -37,10 +37,10 @@ T.ApplicationWindow {
     // paint every pixel once more in every frame (costly where the painting is in software).
     background: null
 
-    // The program first shows the window with the intro's first picture (the
-    // window's colour: the intro fades in from nothing) and only then builds
-    // the services and fills it, so that the window is up as soon as it can
-    // be. Held, the content waits until this turns false.
+    // The program first shows the window in its colour and only then builds
+    // the services and fills it (the intro's first picture), so that the
+    // window is up as soon as it can be. Held, the content waits until this
+    // turns false.
     property bool contentHeld: false
 
     Loader {

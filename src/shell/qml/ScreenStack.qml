@@ -5,6 +5,7 @@ import Lumora.Shell
 
 // Shows one screen per route. A change of route builds the new screen and
 // cross-fades over 0.35 s; the old screen goes away when it has faded out.
+// The intro, the program's first screen, is shown as it is made.
 Item {
     id: stack
     objectName: "screenStack"
@@ -54,8 +55,11 @@ Item {
         // stay on screen, since the item it belongs to never sees the pointer leave.
         if (old)
             stack.ToolTip.toolTip.close()
-        current = hostComponent.createObject(stack, { routeKey: key })
-        if (files[name] !== undefined) {
+        // The intro as the program's first screen is there at once: there is
+        // nothing to cross-fade from, and it begins with its own first picture.
+        const intro = files[name] === undefined
+        current = hostComponent.createObject(stack, { routeKey: key, opacity: !old && intro ? 1 : 0 })
+        if (!intro) {
             current.setSource(files[name], propertiesFor(name))
             if (readAhead.length === 0 && !readAheadTimer.running)
                 readAheadTimer.start()
