@@ -10,6 +10,7 @@
 
 #include "benchapp.h"
 #include "benchloop.h"
+#include "playerreach.h"
 #include "objectcensus.h"
 #include "memorysecretstore.h"
 #include "procstat.h"
@@ -43,21 +44,6 @@ struct Level
     int threads = 0;
     static Level now() { return {ProcStat::rssMb(), ProcStat::openFiles(), ProcStat::threadCount()}; }
 };
-
-QQuickItem *sectionView(QQuickWindow *w)
-{
-    QQuickItem *stack = findItem(w->contentItem(), QStringLiteral("screenStack"));
-    QQuickItem *screen = stack ? stack->property("current").value<QQuickItem *>() : nullptr;
-    return screen ? findItem(screen, QStringLiteral("sectionView")) : nullptr;
-}
-
-PlayerController *playerOf(QQuickItem *view)
-{
-    auto *layer = view->findChild<QQuickItem *>(QStringLiteral("playerLayer"));
-    QObject *player = layer ? layer->property("item").value<QObject *>() : nullptr;
-    QObject *vm = player ? player->property("vm").value<QObject *>() : nullptr;
-    return vm ? vm->property("ctl").value<PlayerController *>() : nullptr;
-}
 
 // The bytes malloc has handed out and not had back.
 double mallocInUseMb()

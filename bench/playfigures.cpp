@@ -16,6 +16,7 @@
 #include "benchapp.h"
 #include "benchframes.h"
 #include "benchloop.h"
+#include "playerreach.h"
 #include "memorysecretstore.h"
 #include "playbackclock.h"
 #include "playercontroller.h"
@@ -51,21 +52,6 @@ int failed(const char *what)
 }
 
 const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
-
-QQuickItem *sectionView(QQuickWindow *w)
-{
-    QQuickItem *stack = findItem(w->contentItem(), QStringLiteral("screenStack"));
-    QQuickItem *screen = stack ? stack->property("current").value<QQuickItem *>() : nullptr;
-    return screen ? findItem(screen, QStringLiteral("sectionView")) : nullptr;
-}
-
-PlayerController *playerOf(QQuickItem *view)
-{
-    auto *layer = view->findChild<QQuickItem *>(QStringLiteral("playerLayer"));
-    QObject *player = layer ? layer->property("item").value<QObject *>() : nullptr;
-    QObject *vm = player ? player->property("vm").value<QObject *>() : nullptr;
-    return vm ? vm->property("ctl").value<PlayerController *>() : nullptr;
-}
 
 QVideoSink *sinkOf(QQuickWindow *w)
 {
