@@ -171,14 +171,8 @@ int appPlayCycles(int cycles, bool census)
         QQuickItem *movies = openSection("movies");
         if (!movies)
             return failed("the movies did not load");
-        QMetaObject::invokeMethod(movies, "open", Q_ARG(QVariant, QVariant(MovieId)));
-        QQuickItem *playButton = nullptr;
-        if (!waitFor(
-                [&] {
-                    playButton = movies->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
-                    return playButton && playButton->isVisible();
-                },
-                20000))
+        QQuickItem *playButton = openMoviePage(movies, MovieId);
+        if (!playButton)
             return failed("no play button on the movie's page");
         spin(1500);
         if (raw == 1) {

@@ -231,14 +231,8 @@ int playFigures(int seconds)
                 },
                 20000))
             return failed("the movies did not load");
-        QMetaObject::invokeMethod(movies, "open", Q_ARG(QVariant, QVariant(MovieId)));
-        QQuickItem *playButton = nullptr;
-        if (!waitFor(
-                [&] {
-                    playButton = movies->findChild<QQuickItem *>(QStringLiteral("detailPlay"));
-                    return playButton && playButton->isVisible();
-                },
-                20000))
+        QQuickItem *playButton = openMoviePage(movies, MovieId);
+        if (!playButton)
             return failed("no play button on the movie's page");
         spin(3000); // the page's fade, its pictures
 
