@@ -56,8 +56,12 @@ void Lang::apply()
     const bool en = english();
     L10n::setEnglish(en);
     const auto &table = L10n::strings();
+    // All keys in one insert: the map builds its type once, not once a key.
+    QVariantHash values;
+    values.reserve(table.size());
     for (auto it = table.cbegin(); it != table.cend(); ++it)
-        m_tr->insert(it.key(), en ? it->en : it->es);
+        values.insert(it.key(), en ? it->en : it->es);
+    m_tr->insert(values);
 }
 
 QString Lang::t(const QString &key) const

@@ -1,6 +1,7 @@
 #include "approot.h"
 
 #include "heaptrim.h"
+#include "introglow.h"
 #include "qrcode.h"
 #include "secretservicestore.h"
 #include "storage.h"
@@ -145,4 +146,6 @@ void AppRoot::expose(QQmlEngine *engine)
     ctx->setContextProperty(QStringLiteral("saves"), &m_saves);
     engine->setNetworkAccessManagerFactory(&m_imageFactory);
     engine->addImageProvider(QStringLiteral("qr"), new QrImageProvider);
+    if (!engine->imageProvider(QStringLiteral("introglow"))) // the start gives it earlier
+        engine->addImageProvider(QStringLiteral("introglow"), new IntroGlowProvider);
 }

@@ -1,6 +1,7 @@
 #include "appstart.h"
 
 #include "fonts.h"
+#include "introglow.h"
 #include "playbackservices.h"
 #include "speedtestmodel.h"
 #include "textureatlas.h"
@@ -11,6 +12,7 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -91,18 +93,39 @@ AppStart::~AppStart()
 
 bool AppStart::start()
 {
-    if (!qt_gl_global_share_context() && !m_glDriver.valid())
-        m_glDriver = std::async(std::launch::async, loadGlDriver);
+    // The window waits for the GL driver without holding this thread: the
+    // QML loader's thread asks it to set up the plugins it loads meanwhile.
+    m_glDriverLoaded = qt_gl_global_share_context() || m_glDriver.valid();
+    if (!m_glDriverLoaded)
+        m_glDriver = std::async(std::launch::async, [this] {
+            loadGlDriver();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_glDriverLoaded = true;
+                    if (!maybeCreateWindow())
+                        QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
+        });
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The program writes no log: QML's warnings would name picture addresses.
     m_engine->setOutputWarningsToStandardError(false);
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    // The window draws the intro's glow before the services exist.
+    m_engine->addImageProvider(QStringLiteral("introglow"), new IntroGlowProvider);
     m_component = new QQmlComponent(m_engine.get(), QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/Main.qml")),
                                     QQmlComponent::Asynchronous, m_engine.get());
+    // The window's content is read and compiled on the QML loader's thread
+    // (the plugins of its imports loaded with it) right after the window's
+    // own file, while the GL driver loads, the first frame is drawn and the
+    // services are built; the window's loader then finds it compiled.
+    m_contentFile = new QQmlComponent(m_engine.get(), QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/WindowContent.qml")),
+                                      QQmlComponent::Asynchronous, m_engine.get());
     if (!m_component->isLoading())
-        return createWindow();
+        return maybeCreateWindow();
     connect(m_component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
-        if (status != QQmlComponent::Loading && !m_window && !createWindow())
+        if (status != QQmlComponent::Loading && !maybeCreateWindow())
             QCoreApplication::exit(1);
     });
     return true;
@@ -112,6 +135,13 @@ void AppStart::waitForGlDriver()
 {
     if (m_glDriver.valid())
         m_glDriver.get();
+}
+
+bool AppStart::maybeCreateWindow()
+{
+    if (m_window || !m_glDriverLoaded || m_component->isLoading())
+        return true;
+    return createWindow();
 }
 
 bool AppStart::createWindow()
@@ -129,25 +159,33 @@ bool AppStart::createWindow()
     }
     if (!qt_gl_global_share_context())
         shareWindowContext(m_window, this);
-    // The window's content is read and compiled on the QML loader's thread
-    // (the plugins of its imports loaded with it) while the first frame is
-    // drawn and the services are built; the window's loader then finds it
-    // compiled.
-    m_contentFile = new QQmlComponent(m_engine.get(), QUrl(QStringLiteral("qrc:/Lumora/Shell/qml/WindowContent.qml")),
-                                      QQmlComponent::Asynchronous, m_engine.get());
-    // Said by the render thread once the frame is on screen; the rest is built
-    // on this thread right after.
-    m_firstFrame = connect(m_window, &QQuickWindow::frameSwapped, this, &AppStart::fill, Qt::QueuedConnection);
+    // Said by the render thread once the frame is on screen.
+    m_firstFrame = connect(m_window, &QQuickWindow::frameSwapped, this, &AppStart::firstFrameShown,
+                           Qt::QueuedConnection);
     emit windowShown();
     return true;
+}
+
+void AppStart::firstFrameShown()
+{
+    if (m_glowAsked)
+        return;
+    m_glowAsked = true;
+    disconnect(m_firstFrame);
+    emit firstFrame();
+    // The next frame shows the intro's glow. The rest is built on this thread
+    // right after that frame's sync, while the render thread draws it (or a
+    // moment later, should the window not be drawn again, hidden at once).
+    m_glowSynced = connect(m_window, &QQuickWindow::afterSynchronizing, this, &AppStart::fill, Qt::QueuedConnection);
+    QTimer::singleShot(250, this, &AppStart::fill);
+    m_window->setProperty("introGlow", true);
 }
 
 void AppStart::fill()
 {
     if (m_root)
         return;
-    disconnect(m_firstFrame);
-    emit firstFrame();
+    disconnect(m_glowSynced);
     registerFonts();
     // The services live as long as the application; QML reaches them through the root.
     m_root = std::make_unique<AppRoot>(m_options());

@@ -14,15 +14,15 @@ class QQmlComponent;
 
 
 // The program's start, from the application object to the running intro:
-//   1. the window's file is read and compiled on the QML loader's thread
-//      while a thread of its own loads the GL driver (the longest step); the
-//      window's own GL context is later the one the web view shares its
-//      pictures through;
-//   2. the window is shown in its colour, while the window's content is
-//      compiled on the QML loader's thread;
-//   3. once that frame is on screen, the services are built (AppRoot), the
-//      window is filled (root view, intro: its glow is in the next frame,
-//      its pieces are read on worker threads) and the engines' set-up starts.
+//   1. the window's file and then its content are read and compiled on the
+//      QML loader's thread while a thread of its own loads the GL driver (the
+//      longest step); the window's own GL context is later the one the web
+//      view shares its pictures through;
+//   2. the window is shown in its colour, while the content's compiling goes on;
+//   3. once that frame is on screen, the next one shows the intro's glow;
+//      while it is drawn, the services are built (AppRoot), the window is
+//      filled (root view, intro: the same glow, its pieces read on worker
+//      threads) and the engines' set-up starts.
 // The window is up before most of the program exists, and the intro's first
 // picture follows as soon as the services are there. main() and the start benchmark
 // both run it.
@@ -57,7 +57,10 @@ signals:
     void started();
 
 private:
+    // Makes the window once its file is compiled and the GL driver loaded.
+    bool maybeCreateWindow();
     bool createWindow();
+    void firstFrameShown();
     void fill();
     void waitForGlDriver();
 
@@ -69,6 +72,9 @@ private:
     QQmlComponent *m_contentFile = nullptr; // owned by the engine
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_firstFrame;
+    QMetaObject::Connection m_glowSynced;
     QMetaObject::Connection m_enginesAtSection;
     std::future<void> m_glDriver;
+    bool m_glDriverLoaded = false;
+    bool m_glowAsked = false;
 };

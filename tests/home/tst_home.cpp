@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "homelayout.h"
+#include "introglow.h"
 #include "homemodel.h"
 #include "introscript.h"
 #include "scheduler.h"
@@ -267,6 +268,31 @@ private slots:
         QVERIFY(f.app.inbox().isEmpty());
         run(std::move(refresh));
         QVERIFY(f.app.inbox().isEmpty());
+    }
+
+    // The intro's glow: full colour to 30 % of the width from the middle,
+    // fading evenly to nothing at 50 %, nothing beyond; a bad colour still
+    // gives a picture.
+    void introGlowShape()
+    {
+        IntroGlowProvider glow;
+        QSize size;
+        const QImage image = glow.requestImage(QStringLiteral("7c3aed"), &size, QSize(512, 512));
+        QCOMPARE(image.size(), QSize(512, 512));
+        QCOMPARE(size, image.size());
+        const struct { double distance; int alphaLow, alphaHigh; } rows[] = {
+            {0.0, 255, 255}, {0.25, 255, 255}, {0.4, 118, 138}, {0.49, 0, 20}, {0.5, 0, 2},
+        };
+        for (const auto &row : rows) {
+            const int x = std::min(511, 256 + int(row.distance * 512));
+            const QColor c = image.pixelColor(x, 256);
+            QVERIFY2(c.alpha() >= row.alphaLow && c.alpha() <= row.alphaHigh,
+                     qPrintable(QString::number(row.distance) + ": " + QString::number(c.alpha())));
+            if (c.alpha() == 255)
+                QCOMPARE(c.toRgb().name(), QStringLiteral("#7c3aed"));
+        }
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(glow.requestImage(QStringLiteral("not a colour"), nullptr, QSize()).size(), QSize(512, 512));
     }
 };
 

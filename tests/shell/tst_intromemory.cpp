@@ -2,6 +2,7 @@
 #include "appplugins.h"
 #include "fonts.h"
 #include "scheduler.h"
+#include "textureatlas.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -44,6 +45,7 @@ private slots:
     void leavesNoPicturesBehind()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        limitTextureAtlas(); // as the program's start does
         registerFonts();
         AppFixture f(&m_clock, [this](AppRootOptions &o) { o.scheduler = &m_scheduler; });
         QVERIFY(f.started);

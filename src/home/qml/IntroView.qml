@@ -19,7 +19,10 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "Lumora"
 
-    Component.onCompleted: script.start()
+    Component.onCompleted: {
+        script.start()
+        Qt.callLater(() => { shineEffect.active = true })
+    }
     // Gone before the end: the rest happens at once (the app state acts only once).
     Component.onDestruction: script.cancel()
 
@@ -60,16 +63,11 @@ Item {
         opacity: view.script.fadeOut
         Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InQuad } }
 
-        RadialGradient {
+        // The glow behind the logo (the window shows the same one, in the
+        // same place, until the intro is in).
+        IntroGlow {
             anchors.centerIn: parent
-            width: 1.2 * view.logoW + 220
-            height: width
-            opacity: 0.4
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.primary }
-                GradientStop { position: 0.3; color: Theme.primary }
-                GradientStop { position: 0.5; color: "transparent" }
-            }
+            viewWidth: view.width
         }
 
         Column {
@@ -181,14 +179,23 @@ Item {
                 // Drawn this way round, the layer the pieces are drawn into is
                 // the effect's first picture, not its mask: the software
                 // renderer keeps every picture drawn into a mask's layer (here
-                // the pieces, 9 MB) long after the intro has gone.
-                ColorOverlay {
+                // the pieces, 9 MB) long after the intro has gone. Made in the
+                // background (from the next turn of the event loop, so that the
+                // making is not part of the intro's own) between frames: the
+                // light crosses seconds after the first picture, which need
+                // not wait for the effects.
+                Loader {
+                    id: shineEffect
                     anchors.fill: parent
-                    visible: sweep.shine > -1.2 && sweep.shine < 1.2
-                    source: pieces
-                    color: "white"
-                    layer.enabled: visible
-                    layer.effect: OpacityMask { maskSource: sweep }
+                    asynchronous: true
+                    active: false
+                    sourceComponent: ColorOverlay {
+                        visible: sweep.shine > -1.2 && sweep.shine < 1.2
+                        source: pieces
+                        color: "white"
+                        layer.enabled: visible
+                        layer.effect: OpacityMask { maskSource: sweep }
+                    }
                 }
             }
 

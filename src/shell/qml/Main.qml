@@ -43,6 +43,17 @@ T.ApplicationWindow {
     // turns false.
     property bool contentHeld: false
 
+    // Set once the window's first frame is on screen: the intro's first
+    // picture, its glow, is then drawn while the services are built, until
+    // the content (the intro, the same glow in the same place) is in.
+    property bool introGlow: false
+
+    Loader {
+        anchors.centerIn: parent
+        active: window.introGlow && window.contentHeld
+        sourceComponent: IntroGlow { viewWidth: window.width }
+    }
+
     Loader {
         objectName: "windowContent"
         anchors.fill: parent
