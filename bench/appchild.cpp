@@ -17,6 +17,7 @@
 #include "memorysecretstore.h"
 #include "procstat.h"
 #include "runtimedir.h"
+#include "sessionbus.h"
 #include "singleinstance.h"
 #include "textarena.h"
 
@@ -240,6 +241,7 @@ int main(int argc, char *argv[])
         return 2;
     limitMallocArenas(); // as main() does
     provideRuntimeDir(QDir::tempPath());
+    disableBusAutolaunch();
     const QString dataDir = QString::fromLocal8Bit(argv[2]);
     SingleInstance instance(dataDir);
     if (instance.claim() == SingleInstance::Claim::running)
