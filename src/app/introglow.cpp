@@ -4,13 +4,17 @@
 #include <QRadialGradient>
 #include <algorithm>
 
-IntroGlowProvider::IntroGlowProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+namespace {
 
-int IntroGlowProvider::sideFor(const QSize &requestedSize)
+int sideFor(const QSize &requestedSize)
 {
     const int asked = std::max(requestedSize.width(), requestedSize.height());
     return asked > 0 ? std::min(asked, 2048) : 512;
 }
+
+} // namespace
+
+IntroGlowProvider::IntroGlowProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage IntroGlowProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
@@ -28,8 +32,7 @@ QImage IntroGlowProvider::requestImage(const QString &id, QSize *size, const QSi
     QRadialGradient gradient(QPointF(side / 2.0, side / 2.0), side);
     gradient.setColorAt(0.0, color);
     gradient.setColorAt(0.3, color);
-    gradient.setColorAt(0.5, clear);
-    gradient.setColorAt(1.0, clear);
+    gradient.setColorAt(0.5, clear); // and clear beyond
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source); // every pixel painted once
     painter.setPen(Qt::NoPen);

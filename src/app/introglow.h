@@ -11,9 +11,7 @@ class IntroGlowProvider : public QQuickImageProvider
 {
 public:
     IntroGlowProvider();
+    // Painted at the larger side of `requestedSize`, 512 when none is asked,
+    // never more than 2048.
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
-
-    // The side painted for a requested size: its larger side, 512 when none
-    // is asked, never more than 2048.
-    static int sideFor(const QSize &requestedSize);
 };

@@ -163,6 +163,9 @@ private slots:
             firstPicture = start.window()->grabWindow();
         });
         // The picture the moment the content is in, before anything of it animates.
+        // The window's own glow, drawn while the services are built, before the content is in.
+        QImage glowPicture;
+        connect(&start, &AppStart::servicesBuilt, this, [&] { glowPicture = start.window()->grabWindow(); });
         QImage filledPicture;
         connect(&start, &AppStart::started, this, [&] { filledPicture = start.window()->grabWindow(); });
         QSignalSpy started(&start, &AppStart::started);
@@ -180,8 +183,15 @@ private slots:
         QCOMPARE(firstPicture.size(), window->size() * window->devicePixelRatio());
         QVERIFY(allOf(firstPicture, QColor("#130923")));
         firstPicture.save(QStringLiteral(SHOT_DIR "/appstart-first.png"));
+        glowPicture.save(QStringLiteral(SHOT_DIR "/appstart-glow.png"));
         filledPicture.save(QStringLiteral(SHOT_DIR "/appstart-filled.png"));
+        // The window's glow and the intro's are the same picture in the same place.
+        const QImage glow = glowPicture.convertToFormat(QImage::Format_RGB32);
         const QImage filled = filledPicture.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(glow.size(), filled.size());
+        for (const QPoint p : {QPoint(filled.width() / 2, filled.height() / 2), QPoint(filled.width() / 2 + 300, filled.height() / 2),
+                               QPoint(2, 2), QPoint(filled.width() - 3, filled.height() - 3)})
+            QCOMPARE(glow.pixelColor(p), filled.pixelColor(p));
         const QColor middle = filled.pixelColor(filled.width() / 2, filled.height() / 2);
         QVERIFY2(middle.red() - 0x13 > 20 && middle.blue() - 0x23 > 20, qPrintable(middle.name()));
         QCOMPARE(filled.pixelColor(2, 2), QColor("#130923"));
