@@ -89,8 +89,15 @@ public:
         emit openFullChanged();
     }
 
-    // Called by each player as it goes, its engines with it.
-    void notePlayerGone() { emit playerGone(); }
+    // Called by each player as it is made, and as it goes, its engines with it.
+    void notePlayerMade() { ++m_livePlayers; }
+    void notePlayerGone()
+    {
+        m_livePlayers = qMax(0, m_livePlayers - 1);
+        emit playerGone();
+    }
+    // The players that exist now (a section's live preview is one).
+    int livePlayers() const { return m_livePlayers; }
 
 signals:
     void openFullChanged();
@@ -101,4 +108,5 @@ signals:
 private:
     Deps m_deps;
     bool m_openFull = false;
+    int m_livePlayers = 0;
 };

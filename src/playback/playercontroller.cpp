@@ -41,6 +41,7 @@ PlayerController::PlayerController(PlaybackServices &services, PlayItem item, Pl
     , m_item(std::move(item))
     , m_engine(engine)
 {
+    m_services.notePlayerMade();
     m_item.startAt = finiteOr0(m_item.startAt);
     const Prefs &prefs = *services.prefs();
     m_subSize = storedSubSize(prefs);

@@ -6,8 +6,10 @@
 #include "secretservicestore.h"
 #include "storage.h"
 
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QStorageInfo>
 #include <QThreadPool>
 #include <type_traits>
@@ -94,6 +96,19 @@ AppRoot::AppRoot(AppRootOptions options)
     releaseHeapAfterScreens();
 }
 
+namespace {
+
+void releaseWindowCaches()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (auto *window = qobject_cast<QQuickWindow *>(w); window && window->isExposed())
+            window->releaseResources(); // waits for the window's render thread
+}
+
+} // namespace
+
 void AppRoot::releaseHeapAfterScreens()
 {
     // A screen that goes (a section's grid with its pictures and passes, the
@@ -102,6 +117,11 @@ void AppRoot::releaseHeapAfterScreens()
     // So do the frames and buffers of a player that closed: the allocator
     // keeps what a 1080p film freed between blocks still in use, and fifty
     // plays left hundreds of megabytes resident that were no longer used.
+    // What the windows' renderers keep for later frames goes too: the programs,
+    // pipelines and buffers of the screens that went, and the pictures no item
+    // shows any more (a section's posters). The screen on show makes again what
+    // it draws with at its next frame, one slower frame, so not while a player
+    // shows pictures.
     // The web engine stays in the process once the connection test has run:
     // its idle code (some 60 MB of a library that nothing else uses) goes back
     // to the system as well, and is read back from the file if the test opens again.
@@ -110,6 +130,8 @@ void AppRoot::releaseHeapAfterScreens()
         m_heapRelease = scheduler().after(2000, m_app.get(), [this] {
             m_heapRelease = 0;
             const bool web = std::exchange(m_webPagesToRelease, false) && !m_app->speedTest();
+            if (m_playback->livePlayers() == 0)
+                releaseWindowCaches();
             QThreadPool::globalInstance()->start([web] {
                 releaseFreeHeap();
                 if (web)

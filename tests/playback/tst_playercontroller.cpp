@@ -886,6 +886,21 @@ private slots:
         QCOMPARE(f.vlc().volume, 0);
     }
 
+    // The services know how many players there are, and hear of each one that goes.
+    void livePlayersCounted()
+    {
+        PlaybackFixture f;
+        QSignalSpy gone(f.services.get(), &PlaybackServices::playerGone);
+        auto movie = f.make(PlaybackFixture::movie(), PlayerEngine::Apple);
+        auto live = f.make(PlaybackFixture::live(), PlayerEngine::Vlc);
+        QCOMPARE(f.services->livePlayers(), 2);
+        movie.reset();
+        QCOMPARE(f.services->livePlayers(), 1);
+        QCOMPARE(gone.count(), 1);
+        live.reset();
+        QCOMPARE(f.services->livePlayers(), 0);
+    }
+
     // Cue text from the platform player: joined, trimmed, and only with subtitles on.
     void cues()
     {

@@ -4,11 +4,34 @@
 #include "scheduler.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickImageProvider>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
+
+namespace {
+
+// Counts the pictures it is asked for: a picture the renderer still keeps is
+// shown again without asking.
+class CountingPictures : public QQuickImageProvider
+{
+public:
+    CountingPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString &, QSize *size, const QSize &) override
+    {
+        ++requests;
+        QImage image(300, 450, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        *size = image.size();
+        return image;
+    }
+    std::atomic<int> requests = 0;
+};
+
+} // namespace
 
 // What home holds in pictures: every picture decoded at about the size it is
 // drawn (not several times larger and mipmapped), and no offscreen copy of a
@@ -91,6 +114,21 @@ class TestScreenMemory : public QObject
                                     .arg(QString::fromLatin1(i->metaObject()->className()))));
         }
     }
+    // Shows a picture from `image://counted/` until it has been drawn, then
+    // takes it away again.
+    void showPictureOnce()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nImage { source: \"image://counted/poster\"; width: 300; height: 450 }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(item, qPrintable(component.errorString()));
+        item->setParentItem(m_window->contentItem());
+        QTRY_COMPARE(item->property("status").toInt(), 1 /* Ready */);
+        QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
+        m_window->update();
+        QTRY_VERIFY(drawn.count() > 0);
+    }
     void shot(const QString &name)
     {
         const QImage img = m_window->grabWindow();
@@ -145,6 +183,25 @@ private slots:
         noLargeLayers(home, picture);
         // The logo comes from a ladder of sizes: at most a step (4/3) above the size drawn.
         picturesDecodedAsDrawn(home, 4.0 / 3);
+    }
+
+    // A screen that went leaves its pictures behind only until the app lets
+    // go of what screens leave (2 s after the route changed): the renderer's
+    // cache then no longer holds a picture that no item shows.
+    void screensThatWentLeaveNoPictures()
+    {
+        auto *pictures = new CountingPictures; // the engine's from here on
+        m_engine->addImageProvider(QStringLiteral("counted"), pictures);
+        showPictureOnce();
+        showPictureOnce();
+        QCOMPARE(pictures->requests.load(), 1); // kept while nothing let go
+        m_f->app.goSection(QStringLiteral("movies"));
+        m_scheduler.advanceMs(500);
+        m_f->app.goHome();
+        QTRY_VERIFY(named(QStringLiteral("homeView")));
+        m_scheduler.advanceMs(2000);
+        showPictureOnce();
+        QCOMPARE(pictures->requests.load(), 2);
     }
 };
 
