@@ -202,6 +202,7 @@ private slots:
         m_scheduler.advanceMs(2000);
         showPictureOnce();
         QCOMPARE(pictures->requests.load(), 2);
+        shot(QStringLiteral("home-after-release")); // drawn again in full
     }
 };
 
