@@ -118,8 +118,8 @@ void AppRoot::releaseHeapAfterScreens()
     // keeps what a 1080p film freed between blocks still in use, and fifty
     // plays left hundreds of megabytes resident that were no longer used.
     // What the windows' renderers keep for later frames goes too: the programs,
-    // pipelines and buffers of the screens that went, and the pictures no item
-    // shows any more (a section's posters). The screen on show makes again what
+    // pipelines and buffers of the screens that went (the intro's, compiled for
+    // it alone), and the pictures no item shows any more (a section's posters). The screen on show makes again what
     // it draws with at its next frame, one slower frame, so not while a player
     // shows pictures.
     // The web engine stays in the process once the connection test has run:

@@ -70,20 +70,7 @@ Item {
             old.opacity = 0
             old.enabled = false
             old.destroy(400)
-            if (old.sourceComponent === introComponent)
-                introGone.start()
         }
-    }
-
-    // The intro's gradient and the light's mask are drawn by programs no
-    // other screen uses, compiled for the intro alone (in software, as code of
-    // their own). Once the intro has gone, the renderer lets go of what it
-    // keeps for later frames (its programs, their pipelines, spare buffers);
-    // what the next screen draws with is made again at its next frame.
-    Timer {
-        id: introGone
-        interval: 500
-        onTriggered: if (stack.Window.window) stack.Window.window.releaseResources()
     }
 
     onKeyChanged: show()
