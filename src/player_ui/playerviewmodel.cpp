@@ -180,10 +180,9 @@ void PlayerViewModel::updateShowNext()
     emit showNextChanged();
 }
 
-QString PlayerViewModel::nextCountdown() const
+QString PlayerViewModel::countdownOf(double left) const
 {
-    const double l = left();
-    const qint64 whole = std::isfinite(l) && l > 0 ? qint64(std::min(l, 1e9)) : 0;
+    const qint64 whole = std::isfinite(left) && left > 0 ? qint64(std::min(left, 1e9)) : 0;
     return t("pl.nextIn") + QLatin1Char(' ') + QString::number(whole) + QLatin1Char('s');
 }
 

@@ -152,8 +152,11 @@ public:
     Q_INVOKABLE void continueInVLC();
     Q_INVOKABLE void chooseSleep(int index);
     Q_INVOKABLE void chooseChannel(int index);
-    // The countdown of the next-episode card, in whole seconds.
-    Q_INVOKABLE QString nextCountdown() const;
+    // The countdown of the next-episode card, in whole seconds: of the
+    // clock's seconds left now, or of `left` seconds (the card passes the
+    // values it follows, so its text changes with them).
+    QString nextCountdown() const { return countdownOf(left()); }
+    Q_INVOKABLE QString countdownOf(double left) const;
     // Fraction of the current programme that has run, 0...1.
     Q_INVOKABLE double programmeFraction() const;
 

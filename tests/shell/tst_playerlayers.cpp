@@ -2,7 +2,8 @@
 // and a scheduler it moves forward: the player takes the keyboard from a
 // search field, the detail page and the player fade in and out, Escape goes
 // to the topmost layer, playback the sleep timer stopped stays stopped in
-// the live preview, and the player's numbers keep their width.
+// the live preview, the player's numbers keep their width, and the
+// next-episode card counts down.
 // Screenshots: layers-*.png in the test's build folder.
 #include "appfixture.h"
 #include "appplugins.h"
@@ -170,6 +171,25 @@ class TestPlayerLayers : public QObject
         QTRY_VERIFY(play && play->isVisible() && play->isEnabled());
         click(play);
         QTRY_VERIFY(vm());
+    }
+    // Plays an episode that has a next one, as a series page hands it to the player.
+    void playEpisode()
+    {
+        PlayItem episode;
+        episode.url = QUrl(QStringLiteral("http://127.0.0.1:1/series/a/b/11.mp4"));
+        episode.title = QStringLiteral("Episode 1");
+        episode.key = QStringLiteral("series:11");
+        episode.next = [] {
+            PlayItem next;
+            next.url = QUrl(QStringLiteral("http://127.0.0.1:1/series/a/b/12.mp4"));
+            next.title = QStringLiteral("Episode 2");
+            next.key = QStringLiteral("series:12");
+            return std::optional<PlayItem>(next);
+        };
+        view()->setProperty("playing", QVariant::fromValue(episode));
+        QTRY_VERIFY(vm());
+        // Faded in: the pointer resting over the window has been seen where it rests.
+        QTRY_COMPARE(layer("playerLayer")->opacity(), 1.0);
     }
     void closePlayer()
     {
@@ -438,6 +458,56 @@ private slots:
         wm.processAll();
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
         QCOMPARE(after, Qt::WindowStates(Qt::WindowMaximized));
+    }
+
+    // The next-episode card counts the seconds left down as the clock moves,
+    // whether the controls are up (the pointer moving) or have faded out.
+    void nextCardCountsDown_data()
+    {
+        QTest::addColumn<bool>("controls");
+        QTest::newRow("controls shown") << true;
+        QTest::newRow("controls hidden") << false;
+    }
+    void nextCardCountsDown()
+    {
+        QFETCH(bool, controls);
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        playEpisode();
+        if (QTest::currentTestFailed())
+            return;
+        FakePlatformEngine *engine = m_engines.platform;
+        engine->duration = 65;
+        engine->sendReady();
+        QTRY_COMPARE(vm()->ctl()->state(), PlayerController::State::Playing);
+        if (!controls) {
+            m_scheduler->advanceMs(PlayerViewModel::kHideMs);
+            QTRY_VERIFY(!vm()->controlsShown());
+        }
+        int x = 300;
+        for (const auto &[at, text] : {std::pair{53.0, "Next episode in 12s"}, std::pair{55.5, "Next episode in 9s"},
+                                       std::pair{60.0, "Next episode in 5s"}, std::pair{64.6, "Next episode in 0s"}}) {
+            if (controls)
+                QTest::mouseMove(m_window, QPoint(x += 40, 400));
+            engine->sendTime(at);
+            QQuickItem *countdown = nullptr;
+            QTRY_VERIFY((countdown = shown("nextCountdown")));
+            QTRY_COMPARE(countdown->property("text").toString(), QString::fromLatin1(text));
+            QCOMPARE(vm()->controlsShown(), controls);
+        }
+        if (controls) {
+            shot(QStringLiteral("next-1280x800"));
+            m_window->resize(960, 620);
+            QTRY_COMPARE(m_window->width(), 960);
+            shot(QStringLiteral("next-960x620"));
+            m_window->resize(1280, 800);
+            QTRY_COMPARE(m_window->width(), 1280);
+        }
+        engine->sendTime(65);
+        QTRY_VERIFY(!shown("nextCountdown"));
+        closePlayer();
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
     }
 
     // The sleep timer ends the full player; the preview of the live list does

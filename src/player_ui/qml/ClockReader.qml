@@ -4,7 +4,9 @@ import QtQuick
 // and `duration` from here, so a clock tick re-evaluates only them and
 // nothing else of the screen. Hidden (the controls faded out), the reader
 // stops following: nothing unseen changes with each tick, and the values are
-// read again the moment it shows.
+// read again the moment it shows. What the items compute must use `time`
+// or `duration`: a read whose value goes unused is compiled away, and with it
+// the item's following of the reader.
 Item {
     id: reader
     property QtObject clock

@@ -25,8 +25,10 @@ Rectangle {
         spacing: 10
         Text {
             objectName: "nextCountdown"
-            // Re-read on every tick of the clock.
-            text: { reader.time; reader.duration; return root.vm.nextCountdown() }
+            // The reader's values are the arguments: a value read only to be
+            // followed, and not used, is dropped by the QML compiler, and the
+            // text would then never change after the first.
+            text: root.vm.countdownOf(reader.duration - reader.time)
             textFormat: Text.PlainText
             color: Theme.soft
             font.family: Theme.fontFamily
