@@ -58,8 +58,15 @@ Qt::WindowStates leave(QWindow *window)
 
 } // namespace FullScreen
 
-FullScreenFollower::FullScreenFollower(QObject *parent)
-    : QObject(parent)
+// The states a window manager reports and the player asks for.
+static Qt::WindowStates kept(Qt::WindowStates states)
+{
+    return states & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+}
+
+FullScreenFollower::FullScreenFollower(Scheduler *scheduler, QObject *parent)
+    : QObject(parent),
+      m_scheduler(scheduler)
 {
 }
 
@@ -67,49 +74,52 @@ void FullScreenFollower::watch(QWindow *window)
 {
     if (window == m_window)
         return;
-    QObject::disconnect(m_stateConnection);
     if (m_window)
         m_window->removeEventFilter(this);
+    m_scheduler->cancel(m_settleTask);
+    m_settleTask = 0;
     m_window = window;
-    m_reportedFull = FullScreen::isFull(window);
-    m_unreported = 0;
-    m_askedFull = m_reportedFull;
-    if (window) {
-        // The state as the window has it now, whether asked here or reported.
-        m_stateConnection = connect(window, &QWindow::windowStateChanged, this,
-                                    [this] { setIsFull(FullScreen::isFull(m_window)); });
-        // The window system's reports only: the window's own state changes
-        // at once when asked, without this event.
+    m_reported = window ? kept(window->windowStates()) : Qt::WindowNoState;
+    m_asked.reset();
+    m_several = false;
+    // The window system's reports only: the window's own state changes at
+    // once when asked, without this event.
+    if (window)
         window->installEventFilter(this);
-    }
-    setIsFull(FullScreen::isFull(window));
-}
-
-bool FullScreenFollower::headsForFull() const
-{
-    return m_unreported > 0 ? m_askedFull : FullScreen::isFull(m_window);
+    setIsFull(reportedFull());
 }
 
 void FullScreenFollower::toggle()
 {
     if (!m_window)
         return;
-    const bool full = headsForFull();
+    const bool full = m_isFull;
+    // A request the window system never carried out stays the window's own
+    // state, and asking for that state again would not reach the window
+    // manager: the window is told what was reported first.
+    if (!m_asked && kept(m_window->windowStates()) != m_reported)
+        m_window->setWindowStates(m_reported);
     if (full) {
         m_backTo = FullScreen::leave(m_window);
     } else {
         // While an earlier leave is on its way the window may show a passing
         // step (neither maximized nor full): come back to what that leave asked for.
-        FullScreen::enter(m_window, m_unreported > 0 ? m_backTo : m_window->windowStates());
+        FullScreen::enter(m_window, m_asked ? m_backTo : m_reported);
     }
-    m_askedFull = !full;
-    ++m_unreported;
+    m_several = m_asked.has_value();
+    m_asked = !full;
+    m_scheduler->cancel(m_settleTask);
+    m_settleTask = m_scheduler->after(kSettleMs, this, [this] {
+        m_settleTask = 0;
+        settle();
+    });
     setEntered(!full);
+    setIsFull(!full);
 }
 
 void FullScreenFollower::leaveEntered()
 {
-    if (m_entered && m_window && headsForFull())
+    if (m_entered && m_window && m_isFull)
         toggle();
 }
 
@@ -122,18 +132,38 @@ bool FullScreenFollower::eventFilter(QObject *watched, QEvent *event)
 
 void FullScreenFollower::onReport()
 {
-    const bool full = FullScreen::isFull(m_window);
-    if (full == m_reportedFull)
-        return; // a step on the way (unmaximized before full screen), or no change of full screen
-    m_reportedFull = full;
-    if (m_unreported > 0) {
-        --m_unreported; // the window system catching up with a change asked here
+    const bool wasFull = reportedFull();
+    m_reported = kept(m_window->windowStates());
+    const bool full = reportedFull();
+    if (m_asked) {
+        // The window system catching up with requests made here. With several
+        // asked, a report of the last one's state may be a step on the way.
+        if (full == *m_asked && !m_several)
+            settle();
         return;
     }
+    if (full == wasFull)
+        return; // a step on the way (unmaximized before full screen), or no change of full screen
     // Changed by other means.
-    m_askedFull = full;
     if (!full)
         setEntered(false);
+    setIsFull(full);
+}
+
+void FullScreenFollower::settle()
+{
+    m_scheduler->cancel(m_settleTask);
+    m_settleTask = 0;
+    if (!m_asked)
+        return;
+    const bool full = reportedFull();
+    // A full screen asked here and never reported (the window manager
+    // ignored it, or the user undid it meanwhile) is not this player's.
+    if (full != *m_asked)
+        setEntered(false);
+    m_asked.reset();
+    m_several = false;
+    setIsFull(full);
 }
 
 void FullScreenFollower::setIsFull(bool full)

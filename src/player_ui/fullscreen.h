@@ -1,8 +1,11 @@
 #pragma once
 
+#include "scheduler.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
+#include <optional>
 
 // The application window's full screen, for the player.
 namespace FullScreen {
@@ -20,33 +23,38 @@ Qt::WindowStates leave(QWindow *window);
 // One player's view of its window's full screen: whether the window is in it
 // and whether this player put it there.
 //
-// A window manager carries a change out in steps and reports each step
-// later, as the window system's state-change events: maximized to full
-// screen passes through "neither" (or through "both"), and quick requests
-// overlap with the reports of earlier ones. The window's own state may
-// therefore show a passing step for a moment. The player's own changes are
-// counted out as the window system reports each flip of full screen, so a
-// passing step is never taken for the user leaving full screen, and a flip
-// nobody here asked for is a change by other means (the window manager's own
-// key or button).
+// A window manager carries a request out in steps and reports them later, as
+// the window system's state-change events: maximized to full screen passes
+// through "neither" (or through "both"). And not every request is reported:
+// the window system reports a state only when it differs from the last one it
+// reported, so requests that come in quick succession may be reported once or
+// not at all, and a window manager may ignore a request. The reports are
+// therefore never matched to requests. While a request of this follower is
+// recent, the state it asked for decides (the next toggle, what the player
+// shows); a request settles when a report shows the state it asked for, when
+// it was the only one asked meanwhile, or else after kSettleMs. Once settled,
+// the reported state decides, and a change of full screen reported after that
+// was made by other means (the window manager's own key or button).
 class FullScreenFollower : public QObject
 {
     Q_OBJECT
 public:
-    explicit FullScreenFollower(QObject *parent = nullptr);
+    explicit FullScreenFollower(Scheduler *scheduler, QObject *parent = nullptr);
+
+    // How long a request waits for the report of the state it asked for.
+    static constexpr qint64 kSettleMs = 1000;
 
     // Follows `window` (none: null); a new window starts with nothing asked.
     void watch(QWindow *window);
     QWindow *window() const { return m_window; }
-    // The window is in full screen now, as its state says.
+    // The window is in full screen: as asked while a request is recent, else
+    // as the window system last reported.
     bool isFull() const { return m_isFull; }
     // This follower put the window into full screen, and neither it nor the
     // user has taken the window out since.
     bool entered() const { return m_entered; }
 
-    // Enters full screen, or leaves it: decided by where this follower's own
-    // last change leads while the window system has not reported it yet, else
-    // by the window's state.
+    // Enters full screen, or leaves it, as isFull() says it is now.
     void toggle();
     // Leaves full screen when this follower entered it and the window is in
     // it (or is on its way there).
@@ -60,22 +68,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool headsForFull() const;
+    bool reportedFull() const { return m_reported.testFlag(Qt::WindowFullScreen); }
     void onReport();
+    void settle();
     void setIsFull(bool full);
     void setEntered(bool entered);
 
+    Scheduler *m_scheduler;
     QPointer<QWindow> m_window;
-    QMetaObject::Connection m_stateConnection;
     bool m_isFull = false;
     bool m_entered = false;
-    // Full screen as the window system last reported it.
-    bool m_reportedFull = false;
-    // This follower's changes the window system has not reported yet, and
-    // where the last one leads.
-    int m_unreported = 0;
-    bool m_askedFull = false;
+    // The window's states as the window system last reported them.
+    Qt::WindowStates m_reported = Qt::WindowNoState;
+    // Where the requests not settled yet lead (none: all settled), and
+    // whether more than one was asked since the last settled.
+    std::optional<bool> m_asked;
+    bool m_several = false;
+    Scheduler::Handle m_settleTask = 0;
     // The states the last leave asked for: those to come back to when full
-    // screen is entered again before the window system has caught up.
+    // screen is entered again before that leave has settled.
     Qt::WindowStates m_backTo = Qt::WindowNoState;
 };

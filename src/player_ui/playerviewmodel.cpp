@@ -26,7 +26,7 @@ PlayerViewModel::PlayerViewModel(PlaybackServices &services, AppState &app, Xtre
       m_volume(services.volume()),
       m_appWindow(std::move(appWindow)),
       m_ctl(new PlayerController(services, std::move(item), engine, this)),
-      m_full(new FullScreenFollower(this))
+      m_full(new FullScreenFollower(m_scheduler, this))
 {
     connect(m_full, &FullScreenFollower::isFullChanged, this, &PlayerViewModel::isFullChanged);
     connect(m_full, &FullScreenFollower::enteredChanged, this, &PlayerViewModel::enteredFullChanged);

@@ -3,7 +3,8 @@
 // in steps, in either order, right after each request, late, or only after the
 // player has closed. Whatever the timing, leaving the player brings the window
 // back to the state it had before, and a full screen the user left or entered
-// by the window manager's own means is left alone.
+// by the window manager's own means is left alone. Requests the window
+// manager reports together, or drops, settle after a short time.
 #include "appfixture.h"
 #include "fakeengines.h"
 #include "fakewindowmanager.h"
@@ -120,6 +121,64 @@ private slots:
         QCOMPARE(closes.count(), 1);
         wm.processAll();
         QCOMPARE(m_window->windowStates(), before);
+    }
+
+    // Requests the window system does not report one by one: several made
+    // before any report are reported once or not at all ("F F" below, with
+    // the window manager reporting only where they end), and a window manager
+    // may drop one ("F(dropped)"). "wait": the window manager has done all it
+    // will, and a short time has passed; "key": the window manager's own key
+    // toggles full screen; "=full", "=windowed": where the window is, as the
+    // window manager has it and as the player shows it. Whenever the player
+    // has waited, it shows the window as the window manager has it, and it
+    // never counts as having entered a full screen the window is not in;
+    // Escape brings the window back to maximized.
+    void requestsNotReportedOneByOne_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("user's full screen; F, F before any report, then the window manager's own key, then Escape")
+            << QStringLiteral("key =full F F wait =full key =windowed Esc");
+        QTest::newRow("F, F, F before any report, reported once, then the window manager's own key, then Escape")
+            << QStringLiteral("F F F wait =full key =windowed Esc");
+        QTest::newRow("a request the window manager drops") << QStringLiteral("F(dropped) wait =windowed F wait =full Esc");
+    }
+    void requestsNotReportedOneByOne()
+    {
+        QFETCH(QString, steps);
+        Wm wm(m_window.get(), Wm::RemoveFirst);
+        settle(wm, Qt::WindowMaximized);
+        wm.setMode(Wm::Coalescing);
+        auto vm = make();
+        QSignalSpy closes(vm.get(), &PlayerViewModel::closeRequested);
+        vm->start();
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("F")) {
+                vm->toggleFull();
+            } else if (step == QLatin1String("F(dropped)")) {
+                wm.setMode(Wm::Ignoring);
+                vm->toggleFull();
+                wm.setMode(Wm::Coalescing);
+            } else if (step == QLatin1String("wait")) {
+                wm.processAll();
+                m_scheduler->advanceMs(FullScreenFollower::kSettleMs);
+            } else if (step == QLatin1String("key")) {
+                QCOMPARE(wm.pending(), 0);
+                wm.report(wm.reportedFull() ? Qt::WindowMaximized : Qt::WindowFullScreen);
+            } else if (step.startsWith(QLatin1Char('='))) {
+                const bool full = step == QLatin1String("=full");
+                QCOMPARE(wm.reportedFull(), full);
+                QCOMPARE(vm->isFull(), full);
+            } else if (step == QLatin1String("Esc")) {
+                vm->exit();
+                QCOMPARE(closes.count(), 1);
+                wm.processAll();
+            }
+            if (step == QLatin1String("wait") || step == QLatin1String("key")) {
+                QVERIFY2(vm->isFull() == wm.reportedFull(), qPrintable(step));
+                QVERIFY2(!vm->enteredFull() || vm->isFull(), qPrintable(step));
+            }
+        }
+        QCOMPARE(m_window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
     }
 
     // The user leaves full screen by the window manager's own means, and may

@@ -3,7 +3,7 @@
 // search field, the detail page and the player fade in and out, Escape goes
 // to the topmost layer, playback the sleep timer stopped stays stopped in
 // the live preview, the player's numbers keep their width, and the
-// next-episode card counts down.
+// next-episode card counts down; full screen that nobody carries out.
 // Screenshots: layers-*.png in the test's build folder.
 #include "appfixture.h"
 #include "appplugins.h"
@@ -508,6 +508,39 @@ private slots:
         QTRY_VERIFY(!shown("nextCountdown"));
         closePlayer();
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+    }
+
+    // Xvfb has no window manager: the window system carries out no request
+    // and reports none. F shows full screen at once, as asked; with no report
+    // after a short time the button shows the window as it is again, and the
+    // player does not count that full screen as its own.
+    void fullScreenNobodyCarriesOut()
+    {
+        m_window->showNormal();
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
+        playMovie(0);
+        if (QTest::currentTestFailed())
+            return;
+        const QString enter = QStringLiteral("arrow.up.left.and.arrow.down.right");
+        const QString leave = QStringLiteral("arrow.down.right.and.arrow.up.left");
+        QQuickItem *button = shown("fullButton");
+        QVERIFY(button);
+        QCOMPARE(button->property("iconName").toString(), enter);
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(m_window, Qt::Key_F);
+            QCOMPARE(button->property("iconName").toString(), leave);
+            QVERIFY(vm()->enteredFull());
+            m_scheduler->advanceMs(FullScreenFollower::kSettleMs);
+            QCOMPARE(button->property("iconName").toString(), enter);
+            QVERIFY(!vm()->enteredFull());
+        }
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(view()->property("playing").isNull());
+        m_window->showNormal();
     }
 
     // The sleep timer ends the full player; the preview of the live list does

@@ -17,22 +17,38 @@
 // taken off first, "both" when the new one is put on first; a report equal
 // to the previous report is not sent. `report()` is a change by the window
 // manager's own means (its key, its title bar).
+//
+// Modes: Reporting reports every step of every request. Coalescing carries
+// out the requests pending together as one and reports only where they end,
+// as the window system does when they came in one event-loop turn (it reports
+// a state only when it differs from the last one it reported). Ignoring drops
+// every request made while it is set: never carried out, never reported.
 class FakeWindowManager : public QObject
 {
 public:
     enum Order { RemoveFirst, AddFirst };
+    enum Mode { Reporting, Coalescing, Ignoring };
 
     FakeWindowManager(QWindow *window, Order order)
-        : m_window(window), m_order(order), m_reported(window->windowStates())
+        : m_window(window), m_order(order), m_reported(window->windowStates()), m_sent(m_reported)
     {
         connect(window, &QWindow::windowStateChanged, this, [this] {
-            if (!m_reporting)
-                m_requests.append(m_window->windowStates());
+            // The window system sends no request for the state it last sent or had reported.
+            const Qt::WindowStates asked = m_window->windowStates();
+            if (m_reporting || asked == m_sent)
+                return;
+            m_sent = asked;
+            if (m_mode != Ignoring)
+                m_requests.append(asked);
         });
     }
 
+    void setMode(Mode mode) { m_mode = mode; }
+
     // Requests not carried out yet.
     qsizetype pending() const { return m_requests.size(); }
+    // Full screen as last reported to the program.
+    bool reportedFull() const { return m_reported.testFlag(Qt::WindowFullScreen); }
 
     // Carries out the oldest request.
     void processOne()
@@ -46,6 +62,11 @@ public:
     }
     void processAll()
     {
+        if (m_mode == Coalescing && !m_requests.isEmpty()) {
+            const Qt::WindowStates target = m_requests.last() & kShown;
+            m_requests.clear();
+            report(target);
+        }
         while (!m_requests.isEmpty())
             processOne();
     }
@@ -55,6 +76,7 @@ public:
         if (!m_window || states == m_reported)
             return;
         m_reported = states;
+        m_sent = states;
         const Qt::WindowStates old = m_window->windowStates();
         m_reporting = true;
         m_window->setWindowStates(states);
@@ -68,7 +90,9 @@ private:
 
     QPointer<QWindow> m_window;
     Order m_order;
+    Mode m_mode = Reporting;
     Qt::WindowStates m_reported;
+    Qt::WindowStates m_sent;
     QList<Qt::WindowStates> m_requests;
     bool m_reporting = false;
 };
