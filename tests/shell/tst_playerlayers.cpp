@@ -191,6 +191,16 @@ class TestPlayerLayers : public QObject
         // Faded in: the pointer resting over the window has been seen where it rests.
         QTRY_COMPARE(layer("playerLayer")->opacity(), 1.0);
     }
+    // Plays the first movie of the Movies section, its page closed behind the player.
+    void playMovieWithoutPage()
+    {
+        goSection(QStringLiteral("movies"));
+        if (QTest::currentTestFailed())
+            return;
+        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
+        playMovie(0);
+    }
     void closePlayer()
     {
         if (vm())
@@ -435,12 +445,7 @@ private slots:
         FakeWindowManager wm(m_window, FakeWindowManager::RemoveFirst);
         m_window->showMaximized();
         wm.processAll();
-        goSection(QStringLiteral("movies"));
-        if (QTest::currentTestFailed())
-            return;
-        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
-        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
-        playMovie(0);
+        playMovieWithoutPage();
         if (QTest::currentTestFailed())
             return;
         for (int i = 0; i < 3; ++i) {
@@ -517,12 +522,7 @@ private slots:
     void fullScreenNobodyCarriesOut()
     {
         m_window->showNormal();
-        goSection(QStringLiteral("movies"));
-        if (QTest::currentTestFailed())
-            return;
-        view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
-        QTRY_VERIFY(!layer("movieLayer")->property("active").toBool());
-        playMovie(0);
+        playMovieWithoutPage();
         if (QTest::currentTestFailed())
             return;
         const QString enter = QStringLiteral("arrow.up.left.and.arrow.down.right");
