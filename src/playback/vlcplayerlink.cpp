@@ -3,6 +3,8 @@
 #include "vlcpicture.h"
 
 #include <QMetaObject>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sys/syscall.h>
@@ -62,22 +64,35 @@ bool isWebAddress(const char *url)
 // libVLC's log stays silent (it names stream addresses). It is also the one
 // place that tells which address libVLC is about to open: libVLC follows any
 // redirect, to file: too, and a stream must stay on http and https. The line
-// comes on the thread that opens the address, just before it does: that
-// thread is barred from opening files (it only ever serves the load that is
-// refused here), so nothing local is read, and the load fails.
+// comes on the thread that opens the address, just before it does, and the
+// text it names is the very one libVLC then takes the address from: emptied,
+// it names no access at all, and libVLC gives up on the address before any of
+// its modules is asked (fd: would read a descriptor the process holds, which
+// no bar on opening files stops). The thread is also barred from opening
+// files (it only ever serves the load that is refused here), and the load
+// fails.
 void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
     if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
         return;
     va_list copy;
     va_copy(copy, args);
-    const char *url = va_arg(copy, const char *);
+    char *url = va_arg(copy, char *);
     va_end(copy);
     if (isWebAddress(url))
         return;
+    if (url)
+        url[0] = '\0';
     // Never the program's main thread (libVLC does not open media there).
-    if (syscall(SYS_gettid) != getpid())
-        barFileOpening();
+    if (syscall(SYS_gettid) != getpid() && !barFileOpening()) {
+        // Where the system refuses the bar (a container's policy, an old
+        // kernel), the emptied address alone stops the load: say so, once.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            std::fputs("lumora: libVLC's threads cannot be barred from opening files here (the system refuses "
+                       "it); an address off http and https is still refused before libVLC reads it\n",
+                       stderr);
+    }
     auto *shared = static_cast<VlcShared *>(data);
     shared->refuse(shared->current.load());
 }

@@ -9,6 +9,7 @@
 #include "scheduler.h"
 #include "volumestore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
@@ -31,6 +32,16 @@ public:
         dup2(m_file.handle(), STDERR_FILENO);
     }
     ~StderrCapture() { release(); }
+
+    // What was written so far (read apart: stderr's own offset stays).
+    QByteArray printed() const
+    {
+        if (m_saved < 0)
+            return m_printed;
+        std::fflush(stderr);
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // Gives stderr back and returns what was written meanwhile.
     QByteArray release()

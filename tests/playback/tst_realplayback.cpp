@@ -6,13 +6,22 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-// Counts the times one file is opened, by anyone in the system.
+// Counts the times one file is opened or read, by anyone in the system.
 class OpenWatch
 {
 public:
@@ -20,7 +29,7 @@ public:
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0)
-            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
     }
     ~OpenWatch()
     {
@@ -28,25 +37,43 @@ public:
             close(m_fd);
     }
     bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
-    int opens()
+    int uses()
     {
         alignas(inotify_event) char buffer[4096];
         ssize_t n;
         while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
             for (char *p = buffer; p < buffer + n;) {
                 const auto *e = reinterpret_cast<const inotify_event *>(p);
-                m_opens += (e->mask & IN_OPEN) != 0;
+                m_uses += (e->mask & (IN_OPEN | IN_ACCESS)) != 0;
                 p += sizeof(inotify_event) + e->len;
             }
         }
-        return m_opens;
+        return m_uses;
     }
 
 private:
     int m_fd = -1;
     int m_watch = -1;
-    int m_opens = 0;
+    int m_uses = 0;
 };
+
+// Refuses seccomp() to the whole process from now on, its threads included,
+// as some containers' policies do: no thread can bar itself from anything.
+bool refuseSeccomp()
+{
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_seccomp, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog{static_cast<unsigned short>(std::size(program)), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &prog) == 0;
+}
+
+// What libVLC's side prints, once, where its threads cannot be barred from opening files.
+constexpr char kBarRefused[] = "cannot be barred from opening files";
 
 class TestRealPlayback : public QObject
 {
@@ -54,6 +81,8 @@ class TestRealPlayback : public QObject
     PitchMeter m_pitch;
     StderrCapture m_stderr;
     std::unique_ptr<RealFixture> m_fx;
+    // Set by the run that plays where the system refuses seccomp (see CMakeLists.txt).
+    const bool m_seccompRefused = qEnvironmentVariableIsSet("LUMORA_TEST_REFUSE_SECCOMP");
 
     QUrl url(const QString &path) const { return m_fx->url(path); }
 
@@ -84,6 +113,8 @@ class TestRealPlayback : public QObject
 private slots:
     void initTestCase()
     {
+        if (m_seccompRefused)
+            QVERIFY(refuseSeccomp());
         m_fx = std::make_unique<RealFixture>([this](const qint16 *s, int n, int c, int r) { m_pitch.feed(s, n, c, r); });
         QVERIFY(m_fx->listening);
         m_fx->server.setRequireAppAgent(true);
@@ -200,10 +231,14 @@ private slots:
     }
 
     // A hostile server sends the player to a local file, at once or after a
-    // hop: the stream stays on http and https, so the file is never opened,
-    // nothing of it plays, and each load that is sent there counts as one
-    // failed load. The same after the desktop player has played in the
-    // process, and on the automatic engine, which falls back to libVLC.
+    // hop, or to a descriptor the process holds on it (fd:), or to its path
+    // by the stream: access: the stream stays on http and https, so the file
+    // is never opened or read, nothing of it plays, and each load that is sent
+    // there counts as one failed load. The same after the desktop player has
+    // played in the process, and on the automatic engine, which falls back to
+    // libVLC. Run once more where the system refuses libVLC's threads their
+    // bar on opening files: nothing changes but one line on stderr, with no
+    // address in it.
     void redirectToFileIsRefused_data()
     {
         QTest::addColumn<int>("engine");
@@ -213,6 +248,8 @@ private slots:
                                std::pair{"automatic", PlayerEngine::Auto}}) {
             QTest::addRow("%s redirect", name) << int(e) << "/hostile/file.mp4" << false;
             QTest::addRow("%s second hop", name) << int(e) << "/hostile/hop.mp4" << false;
+            QTest::addRow("%s descriptor", name) << int(e) << "/hostile/fd.mp4" << false;
+            QTest::addRow("%s stream access", name) << int(e) << "/hostile/stream.mp4" << false;
         }
         QTest::newRow("libVLC redirect after the desktop player") << int(PlayerEngine::Vlc) << "/hostile/file.mp4" << true;
     }
@@ -234,6 +271,10 @@ private slots:
         QVERIFY(local.open(QIODevice::WriteOnly));
         local.write("#EXTM3U\n#EXTINF:1,local\n" + m_fx->server.baseUrl().toUtf8() + "/hostile/read.ts\n");
         local.close();
+        const QByteArray localName = QFile::encodeName(local.fileName());
+        const int held = ::open(localName.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
         OpenWatch watch(local.fileName());
         QVERIFY(watch.isValid());
         const QByteArray file = QUrl::fromLocalFile(local.fileName()).toEncoded();
@@ -247,6 +288,8 @@ private slots:
         m_fx->server.http().route(QStringLiteral("/hostile/file.mp4"), redirect(file));
         m_fx->server.http().route(QStringLiteral("/hostile/hop.mp4"),
                                   redirect(m_fx->server.baseUrl().toUtf8() + "/hostile/file.mp4"));
+        m_fx->server.http().route(QStringLiteral("/hostile/fd.mp4"), redirect("fd://" + QByteArray::number(held)));
+        m_fx->server.http().route(QStringLiteral("/hostile/stream.mp4"), redirect("stream://" + localName));
         QVideoSink sink;
         int frames = 0;
         connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { frames += f.isValid(); });
@@ -273,8 +316,19 @@ private slots:
         QVERIFY(!played);
         QCOMPARE(frames, 0);
         ctl.stop();
-        QCOMPARE(watch.opens(), 0);
+        QCOMPARE(watch.uses(), 0);
         QVERIFY(m_fx->server.http().requests(QStringLiteral("/hostile/read.ts")).isEmpty());
+
+        const QByteArray printed = m_stderr.printed();
+        for (const QByteArray &address : {QByteArray("file://"), QByteArray("fd://"), QByteArray("stream://"), localName})
+            QVERIFY2(!printed.contains(address), printed.constData());
+        const qsizetype told = printed.count(kBarRefused);
+        if (!m_seccompRefused)
+            QCOMPARE(told, 0);
+        else if (PlayerEngine(engine) != PlayerEngine::Apple)
+            QCOMPARE(told, 1);
+        else
+            QVERIFY(told <= 1);
     }
 
     // The sample movie has a full and a forced English subtitle track. The
