@@ -48,6 +48,16 @@ class TestFullDisk : public QObject
         }
     }
 
+    // The app's files in `data`, on the small disk.
+    static std::function<void(AppRootOptions &)> filesIn(const QString &data)
+    {
+        return [data](AppRootOptions &o) {
+            o.dataDir = data;
+            o.prefsPath = data + "/prefs.ini";
+            o.vaultPath = data + "/vault.dat";
+        };
+    }
+
     static QQuickItem *find(QQuickItem *from, const QString &name)
     {
         for (QQuickItem *c : from->childItems()) {
@@ -67,11 +77,7 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         registerFonts();
         const QString data = g_mount + "/data";
-        AppFixture f([&](AppRootOptions &o) {
-            o.dataDir = data;
-            o.prefsPath = data + "/prefs.ini";
-            o.vaultPath = data + "/vault.dat";
-        });
+        AppFixture f(filesIn(data));
         QVERIFY(f.started);
         SaveStatus &saves = f.root.saves();
         QQmlApplicationEngine engine;
@@ -178,11 +184,7 @@ private slots:
         if (!g_mounted)
             QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
         const QString data = g_mount + "/quit";
-        AppFixture f([&](AppRootOptions &o) {
-            o.dataDir = data;
-            o.prefsPath = data + "/prefs.ini";
-            o.vaultPath = data + "/vault.dat";
-        });
+        AppFixture f(filesIn(data));
         QVERIFY(f.started);
         SaveStatus &saves = f.root.saves();
         TestSupport::run(f.remote.refresh());
