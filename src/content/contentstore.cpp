@@ -205,18 +205,20 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
         // The file belongs to the account the download was made for, whoever is attached now.
         const QString path = cachePath(session.accountKey(), section);
         const quint64 serial = ++m_serial;
+        m_latest.insert(path, serial);
         m_unsaved.remove(path); // this catalog replaces one still waiting for the file
         auto writing = QtConcurrent::run(&m_writer, [fresh, path]() { return writeCatalog(path, fresh); });
         const bool saved = co_await writing;
         if (!self)
             co_return;
-        if (!saved) {
-            // Kept until the file can be written (unless a newer one for the file is waiting).
-            const auto waiting = m_unsaved.constFind(path);
-            if (waiting == m_unsaved.cend() || waiting->serial < serial)
-                m_unsaved.insert(path, PendingSave{fresh, session.accountKey(), section, generation, serial});
-        }
-        emit saveResult(saved && m_unsaved.isEmpty());
+        const bool latest = m_latest.value(path) == serial;
+        // Kept until the file can be written, unless a newer write of the
+        // file was asked meanwhile: that one is what the file is to hold, and
+        // it reports for the file.
+        if (!saved && latest)
+            m_unsaved.insert(path, PendingSave{fresh, session.accountKey(), section, generation, serial});
+        if (saved || latest)
+            emit saveResult(saved && m_unsaved.isEmpty());
         if (saved)
             writePendingSaves(); // room again: what waits goes out too
         if (!current())
@@ -276,20 +278,42 @@ QCoro::Task<void> ContentStore::writePending()
             failed = true;
             break; // no room yet: the rest waits as well
         }
-        const auto now = m_unsaved.find(path);
-        if (now != m_unsaved.end() && now->serial == entry.serial)
-            m_unsaved.erase(now);
-        // The catalog shown is the one now on disk: it gets its date.
-        if (entry.generation == m_generation && m_shownSerial.value(entry.section) == entry.serial) {
-            const auto shown = m_catalogs.find(entry.section);
-            if (shown != m_catalogs.end()) {
-                shown->updated = entry.catalog.updated;
-                emit catalogsChanged();
-            }
-        }
+        pendingWritten(path, entry);
     }
     m_writingPending = false;
     emit saveResult(!failed && m_unsaved.isEmpty());
+}
+
+bool ContentStore::writePendingSavesNow()
+{
+    m_writer.waitForDone();
+    bool failed = false;
+    const QList<QString> paths = m_unsaved.keys();
+    for (const QString &path : paths) {
+        const PendingSave entry = m_unsaved.value(path);
+        if (writeCatalog(path, entry.catalog))
+            pendingWritten(path, entry);
+        else
+            failed = true;
+    }
+    if (!paths.isEmpty())
+        emit saveResult(!failed && m_unsaved.isEmpty());
+    return m_unsaved.isEmpty();
+}
+
+void ContentStore::pendingWritten(const QString &path, const PendingSave &entry)
+{
+    const auto now = m_unsaved.find(path);
+    if (now != m_unsaved.end() && now->serial == entry.serial)
+        m_unsaved.erase(now);
+    // The catalog shown is the one now on disk: it gets its date.
+    if (entry.generation == m_generation && m_shownSerial.value(entry.section) == entry.serial) {
+        const auto shown = m_catalogs.find(entry.section);
+        if (shown != m_catalogs.end()) {
+            shown->updated = entry.catalog.updated;
+            emit catalogsChanged();
+        }
+    }
 }
 
 void ContentStore::forgetPendingSaves(const QString &accountKey)
@@ -297,8 +321,11 @@ void ContentStore::forgetPendingSaves(const QString &accountKey)
     const bool dropped =
         m_unsaved.removeIf([&](const auto &it) { return it.value().accountKey == accountKey; }) > 0;
     QStringList paths;
-    for (Section s : AllSections)
+    for (Section s : AllSections) {
         paths << cachePath(accountKey, s);
+        // The removal is the file's latest write: one under way that fails is not kept.
+        m_latest.insert(paths.constLast(), ++m_serial);
+    }
     // After any write already under way for those files.
     m_writer.start([paths] {
         for (const QString &p : paths)

@@ -56,6 +56,10 @@ public:
     // is: this writes them again (a later download of the same file takes
     // their place). Reports through saveResult.
     void writePendingSaves();
+    // The same, done before it returns, after any write under way (the
+    // program is ending: no event loop runs the writes' endings any more).
+    // True when nothing waits to be written.
+    bool writePendingSavesNow();
     bool hasPendingSaves() const { return !m_unsaved.isEmpty(); }
     // Drops what waits to be written for an account that is gone, and makes
     // sure no write still under way leaves one of its files behind.
@@ -105,7 +109,13 @@ private:
         quint64 generation;
         quint64 serial;
     };
+    // A catalog that waited is on disk: it no longer waits and, if shown, gets its date.
+    void pendingWritten(const QString &path, const PendingSave &entry);
     QHash<QString, PendingSave> m_unsaved; // by file
+    // The serial of the latest write asked of each file (a removal counts):
+    // a write that failed waits for room only while it is the latest of its
+    // file, so an older catalog never lands over a newer one.
+    QHash<QString, quint64> m_latest;
     QHash<Section, quint64> m_shownSerial; // the download whose catalog is shown
     quint64 m_serial = 0;
     bool m_writingPending = false;

@@ -151,6 +151,11 @@ void JsonDoc::dropByteOrderMark(QByteArray &bytes)
 std::optional<JsonDoc> JsonDoc::parse(QByteArray bytes)
 {
     dropByteOrderMark(bytes);
+    return parseExact(std::move(bytes));
+}
+
+std::optional<JsonDoc> JsonDoc::parseExact(QByteArray bytes)
+{
     if (bytes.isEmpty())
         return std::nullopt; // not JSON (and simdjson must not be handed a document of nothing)
     auto doc = std::make_shared<simdjson::dom::document>();

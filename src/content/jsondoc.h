@@ -24,11 +24,16 @@ class JsonDoc
 public:
     JsonDoc() = default;
 
-    // Parses a whole body. Takes the bytes and lets go of them once parsed
-    // (the document holds its own copies of the strings), so a large body
-    // is not kept twice. Any JSON value may stand at the top, bare scalars
+    // Parses a whole answer or file, after one leading byte order mark if
+    // it has one. Takes the bytes and lets go of them once parsed (the
+    // document holds its own copies of the strings), so a large body is not
+    // kept twice. Any JSON value may stand at the top, bare scalars
     // included. Nothing when the bytes are not JSON.
     static std::optional<JsonDoc> parse(QByteArray bytes);
+    // The same for bytes that begin no answer or file (a value cut out of
+    // one, or a file whose mark was already dropped): a byte order mark
+    // there is not JSON, and they do not read.
+    static std::optional<JsonDoc> parseExact(QByteArray bytes);
 
     // Removes a leading UTF-8 byte order mark, which servers whose scripts
     // were saved with one send before their JSON (simdjson refuses it).

@@ -209,7 +209,7 @@ Outcome readSliced(QByteArray &bytes, SectionCatalog &c)
             qsizetype end = i;
             while (end < size && !isBlank(bytes.at(end)) && bytes.at(end) != ',' && bytes.at(end) != '}')
                 ++end;
-            auto value = JsonDoc::parse(bytes.mid(i, end - i));
+            auto value = JsonDoc::parseExact(bytes.mid(i, end - i));
             if (!value || !readUpdated(value->root(), c))
                 return Outcome::unsure;
             i = end;
@@ -244,7 +244,7 @@ std::optional<SectionCatalog> SectionCatalog::fromFile(QByteArray bytes)
         case Outcome::unsure: break;
         }
     }
-    auto doc = JsonDoc::parse(std::move(bytes));
+    auto doc = JsonDoc::parseExact(std::move(bytes)); // its one mark is gone already
     if (!doc)
         return std::nullopt;
     simdjson::dom::object obj;

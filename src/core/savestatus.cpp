@@ -4,9 +4,31 @@
 
 SaveStatus::SaveStatus(QObject *parent) : QObject(parent) {}
 
-void SaveStatus::setRetry(const QString &store, std::function<void()> retry)
+void SaveStatus::setRetry(const QString &store, std::function<void()> retry, std::function<void()> writeNow)
 {
     m_retries.insert(store, std::move(retry));
+    if (writeNow)
+        m_writesNow.insert(store, std::move(writeNow));
+}
+
+QStringList SaveStatus::retryNow()
+{
+    QList<std::function<void()>> due;
+    {
+        QMutexLocker l(&m_lock);
+        for (const QString &store : std::as_const(m_failing)) {
+            if (const auto now = m_writesNow.constFind(store); now != m_writesNow.cend())
+                due << *now;
+            else if (const auto retry = m_retries.constFind(store); retry != m_retries.cend())
+                due << *retry;
+        }
+    }
+    for (const auto &write : std::as_const(due))
+        write();
+    QMutexLocker l(&m_lock);
+    QStringList failing(m_failing.cbegin(), m_failing.cend());
+    failing.sort();
+    return failing;
 }
 
 void SaveStatus::setRetryPace(Scheduler *scheduler, qint64 everyMs, std::function<qint64()> freeBytes)

@@ -25,6 +25,10 @@
 // after the disk was cleared also brings the others to disk, and so does
 // clearing the disk alone.
 //
+// When the program ends (or its window closes) every failing store is asked
+// once more, without waiting for room, to write what it holds before
+// retryNow() returns (its writeNow); what still fails is then lost.
+//
 // report() may be called from any thread; retries run on this object's thread.
 class SaveStatus : public QObject
 {
@@ -42,8 +46,12 @@ public:
     Q_INVOKABLE void dismiss();
 
     // How `store` writes again what its failed saves left in memory; it
-    // reports the outcome through report() like any save.
-    void setRetry(const QString &store, std::function<void()> retry);
+    // reports the outcome through report() like any save. `writeNow` does
+    // the same before it returns, for retryNow(); without it, `retry` is used.
+    void setRetry(const QString &store, std::function<void()> retry, std::function<void()> writeNow = {});
+    // Asks every failing store to write again now, whatever the room, and
+    // returns the stores that still fail, in name order.
+    QStringList retryNow();
     // The pace of retries while some store fails (`scheduler` must outlive
     // this object), and the free bytes where the files live (negative when
     // unknown: then every retry is tried). Without it, retries follow saves only.
@@ -65,6 +73,7 @@ private:
 
     // Set up once on this object's thread before stores report.
     QHash<QString, std::function<void()>> m_retries;
+    QHash<QString, std::function<void()>> m_writesNow;
     Scheduler *m_scheduler = nullptr;
     qint64 m_everyMs = 0;
     std::function<qint64()> m_freeBytes;

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QStorageInfo>
 #include <QThreadPool>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -86,7 +87,28 @@ AppRoot::AppRoot(AppRootOptions options)
     m_saves.setRetry(QStringLiteral("prefs"), [this] { m_prefs.sync(); });
     m_saves.setRetry(QStringLiteral("vault"), [this] { m_saves.report(QStringLiteral("vault"), m_vault.writePending()); });
     m_saves.setRetry(QStringLiteral("config"), [this] { m_remote->writePendingCopy(); });
-    m_saves.setRetry(QStringLiteral("catalogs"), [this] { m_content->writePendingSaves(); });
+    m_saves.setRetry(QStringLiteral("catalogs"), [this] { m_content->writePendingSaves(); },
+                     [this] { m_content->writePendingSavesNow(); });
+    // The room may have come back just before the end, with no save or pace
+    // left to notice it.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &m_saves, [this] {
+            const QStringList unwritten = writeWaitingSaves();
+            if (unwritten.isEmpty() || std::exchange(m_toldUnwritten, true))
+                return;
+            // What was lost, by kind only: no name, address or password.
+            static const QHash<QString, QString> kinds{
+                {QStringLiteral("prefs"), QStringLiteral("preferences, favourites and resume points")},
+                {QStringLiteral("vault"), QStringLiteral("saved passwords")},
+                {QStringLiteral("config"), QStringLiteral("the operator's configuration")},
+                {QStringLiteral("catalogs"), QStringLiteral("downloaded catalogs")},
+            };
+            QStringList lost;
+            for (const QString &store : unwritten)
+                lost << kinds.value(store, store);
+            fprintf(stderr, "Lumora: could not be written to disk, lost: %s\n",
+                    qPrintable(lost.join(QStringLiteral("; "))));
+        });
     m_saves.setRetryPace(&scheduler(), SaveRetryMs, [dir = m_options.dataDir] {
         QStorageInfo disk(dir);
         return disk.isValid() && disk.isReady() ? disk.bytesAvailable() : qint64(-1);
@@ -152,6 +174,17 @@ void AppRoot::releaseHeapAfterScreens()
 }
 
 AppRoot::~AppRoot() = default;
+
+QStringList AppRoot::writeWaitingSaves()
+{
+    QStringList unwritten = m_saves.retryNow();
+    // A change whose write is still queued goes now: the event loop may not run it.
+    if (!unwritten.contains(QStringLiteral("prefs")) && !m_prefs.sync()) {
+        unwritten << QStringLiteral("prefs");
+        unwritten.sort();
+    }
+    return unwritten;
+}
 
 void AppRoot::expose(QQmlEngine *engine)
 {

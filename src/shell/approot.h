@@ -58,6 +58,11 @@ public:
     // have room again.
     static constexpr qint64 SaveRetryMs = 20000;
 
+    // Tries every write that waits for room once more, now: when the window
+    // closes and when the program quits (then what is still not written is
+    // said once on stderr). Returns the stores still not written.
+    QStringList writeWaitingSaves();
+
     // Makes the services reachable from every QML file: app, lang, content,
     // library, remote, accounts, playback, volume, saves, and the view-model factory
     // viewModels; gives the engine the network managers its pictures load with
@@ -93,6 +98,9 @@ private:
     std::unique_ptr<LinkOpener> m_ownLinks;
     LinkOpener *m_links; // the options' opener, or m_ownLinks
     LegacySecretStore *m_legacy; // the options' store, or m_ownLegacy
+    // Before everything that schedules on it: the save status's pace and the
+    // players' waits must not outlive it.
+    TimerScheduler m_timers;
     SaveStatus m_saves;
     Prefs m_prefs;
     LocalVault m_vault;
@@ -110,7 +118,6 @@ private:
     std::unique_ptr<PanelAPI> m_panel;
     std::unique_ptr<Lang> m_lang;
     std::unique_ptr<AppState> m_app;
-    TimerScheduler m_timers;
     std::unique_ptr<VolumeStore> m_volume;
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<ViewModels> m_viewModels;
@@ -118,4 +125,5 @@ private:
     Scheduler::Handle m_heapRelease = 0;
     bool m_speedTestOpen = false;
     bool m_webPagesToRelease = false;
+    bool m_toldUnwritten = false;
 };

@@ -192,6 +192,11 @@ void AppStart::fill()
     AppRoot *root = m_root.get();
     // Closing the window during the intro tears the intro down; that must not sign anyone in.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [root] { root->app().setClosing(); });
+    // What waits for room is tried once more as the window closes (and again at the quit).
+    connect(m_window, &QWindow::visibleChanged, this, [root](bool visible) {
+        if (!visible)
+            root->writeWaitingSaves();
+    });
     m_root->expose(m_engine.get());
     emit servicesBuilt();
     m_window->setProperty("contentHeld", false);

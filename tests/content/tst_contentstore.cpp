@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <sys/resource.h>
 
 using TestSupport::run;
 
@@ -34,6 +38,63 @@ public:
 
 private:
     mutable qint64 m_ms = Now * 1000;
+};
+
+// A clock that counts its reads: the store reads it once per finished
+// download, just before it asks for the catalog's file to be written.
+class CountingClock : public ManualClock
+{
+public:
+    using ManualClock::ManualClock;
+    qint64 nowMs() const override
+    {
+        ++reads;
+        return ManualClock::nowMs();
+    }
+    mutable int reads = 0;
+};
+
+// A file size limit for the whole process, lifted when it goes. The first
+// write that meets it is held on its thread until release(), and then fails.
+class HeldFileLimit
+{
+public:
+    explicit HeldFileLimit(rlim_t bytes)
+    {
+        s_held = false;
+        s_release = false;
+        struct sigaction act = {};
+        act.sa_handler = &onLimit;
+        sigemptyset(&act.sa_mask);
+        m_ok = sigaction(SIGXFSZ, &act, &m_oldAction) == 0 && getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        struct rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~HeldFileLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        release();
+        sigaction(SIGXFSZ, &m_oldAction, nullptr);
+    }
+    bool ok() const { return m_ok; }
+    bool holding() const { return s_held; }
+    void release() { s_release = true; }
+
+private:
+    static void onLimit(int)
+    {
+        if (s_held.exchange(true))
+            return;
+        const timespec pause{0, 1'000'000};
+        while (!s_release)
+            nanosleep(&pause, nullptr);
+    }
+    static inline std::atomic<bool> s_held{false};
+    static inline std::atomic<bool> s_release{false};
+    struct rlimit m_old = {};
+    struct sigaction m_oldAction = {};
+    bool m_ok = false;
 };
 
 int listRequests(IptvServer &s, const QString &action)
@@ -403,6 +464,49 @@ private slots:
         blocked.writePendingSaves();
         QTRY_VERIFY(!QFile::exists(live)); // deleted after any write under way
         QVERIFY(!QFile::exists(movies));
+    }
+
+    // The same account entered again while its first download's catalog is
+    // still being written: the second download's write is asked behind it,
+    // the first fails (too large for the file size limit) and the second
+    // (a smaller catalog) succeeds. The file keeps the second catalog, and
+    // nothing of the first waits to be written over it once room is back.
+    void aFailedOlderWriteNeverLandsOverANewerOne()
+    {
+        CountingClock storeClock(Now * 1000);
+        ContentStore s(xtream.get(), prefs.get(), dir->path(), &storeClock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        QSignalSpy saves(&s, &ContentStore::saveResult);
+        QSignalSpy done(&s, &ContentStore::downloadFinished);
+        run(s.attach(demo));
+        const QString movies = s.cachePath(demo.accountKey(), Section::Movies);
+        {
+            HeldFileLimit limit(16 * 1024); // far below a file of 3,000 movies
+            QVERIFY(limit.ok());
+            s.download(Section::Movies);
+            QTRY_VERIFY_WITH_TIMEOUT(limit.holding(), 10000);
+            QCOMPARE(storeClock.reads, 1);
+
+            CatalogSize few;
+            few.movies = 3;
+            few.categories = 1;
+            server->setCatalogSize(few);
+            storeClock.advanceSecs(60);
+            run(s.attach(demo));
+            s.download(Section::Movies);
+            QTRY_VERIFY_WITH_TIMEOUT(storeClock.reads == 2, 10000); // the second write is asked
+            QVERIFY(saves.isEmpty());
+            limit.release();
+            QVERIFY(done.wait(10000));
+            QCOMPARE(done.last().at(1).toBool(), true);
+            QCOMPARE(saves.last().at(0).toBool(), true);
+        }
+        QVERIFY(!s.hasPendingSaves()); // a retry would have written the older one
+        const auto onDisk = SectionCatalog::fromFile(Storage::readFile(movies).value_or(""));
+        QVERIFY(onDisk);
+        QCOMPARE(onDisk->updated->toSecsSinceEpoch(), Now + 60);
+        QCOMPARE(onDisk->movies.size(), 3);
+        QCOMPARE(s.catalog(Section::Movies)->updated->toSecsSinceEpoch(), Now + 60);
     }
 
     void unreadableCacheFilesAreSkipped()

@@ -162,6 +162,17 @@ private slots:
         QTest::newRow("byte order mark") << "\xEF\xBB\xBF{" + arrays + R"(,"updated":700000000})" << true << true;
         QTest::newRow("byte order mark, whole reading")
             << "\xEF\xBB\xBF{" + arrays + R"(,"extra":1,"extra":2})" << true << false;
+        // One mark only, and only where the file begins.
+        QTest::newRow("two byte order marks")
+            << "\xEF\xBB\xBF\xEF\xBB\xBF{" + arrays + R"(,"updated":700000000})" << false << false;
+        QTest::newRow("two byte order marks, whole reading")
+            << "\xEF\xBB\xBF\xEF\xBB\xBF{" + arrays + R"(,"extra":1,"extra":2})" << false << false;
+        QTest::newRow("byte order mark before the date")
+            << "{" + arrays + ",\"updated\":\xEF\xBB\xBF" "12.5}" << false << false;
+        QTest::newRow("byte order mark before the date, whole reading")
+            << "{" + arrays + ",\"extra\":1,\"extra\":2,\"updated\":\xEF\xBB\xBF" "12.5}" << false << false;
+        QTest::newRow("byte order mark before a list")
+            << QByteArray("{\"categories\":\xEF\xBB\xBF[],\"live\":[],\"movies\":[],\"series\":[]}") << false << false;
     }
     void fileReading()
     {

@@ -5,9 +5,18 @@
 #include "xtreamclient.h"
 #include "xtreamsession.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QThread>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <netinet/in.h>
 #include <simdjson.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using TestSupport::run;
 
@@ -37,6 +46,109 @@ int errorOf(const auto &result)
     return result.ok() ? -1 : int(result.error());
 }
 
+// A server on a thread of its own: it answers one request with a chunked
+// list of `total` body bytes, its first piece at once and the rest, once told
+// to go on, as fast as the connection takes it; it counts what it sent. It
+// stops when the client goes, and says when a send has made no progress for
+// a second (the client reads no more for now).
+class FloodServer
+{
+public:
+    explicit FloodServer(qint64 total) : m_total(total)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&addr), len) != 0
+            || listen(m_listener, 1) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        m_go = true;
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+    void goOn() { m_go = true; }
+    qint64 sent() const { return m_sent; }
+    // Everything is sent, the client went, or it reads nothing for now.
+    bool resting() const { return m_resting; }
+
+private:
+    void serve()
+    {
+        const int c = accept(m_listener, nullptr, nullptr);
+        if (c < 0)
+            return;
+        const timeval second{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+        const int small = 64 * 1024; // little waits in this side's buffer
+        setsockopt(c, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        QByteArray request;
+        char buf[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            request.append(buf, n);
+        }
+        QByteArray entries;
+        while (entries.size() < 64 * 1024)
+            entries += R"({"stream_id":1,"name":"Película","stream_type":"movie","container_extension":"mp4"},)";
+        const auto piece = [](const QByteArray &data) {
+            return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+        };
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        bool open = sendAll(c, head) && sendAll(c, piece("[" + entries));
+        qint64 body = entries.size() + 1;
+        while (!m_go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (open && body < m_total) {
+            const QByteArray part = entries.left(qMin<qint64>(entries.size(), m_total - body));
+            open = sendAll(c, piece(part));
+            body += part.size();
+        }
+        if (open)
+            sendAll(c, "0\r\n\r\n");
+        m_resting = true;
+        ::close(c);
+    }
+
+    bool sendAll(int c, const QByteArray &data)
+    {
+        for (qint64 done = 0; done < data.size();) {
+            const ssize_t n = send(c, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+            if (n > 0) {
+                done += n;
+                m_sent += n;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                m_resting = true;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    qint64 m_total;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<bool> m_resting{false};
+    std::atomic<bool> m_go{false};
+};
+
 } // namespace
 
 class TestXtreamClient : public QObject
@@ -47,6 +159,7 @@ class TestXtreamClient : public QObject
     std::unique_ptr<CountingNam> nam;
     std::unique_ptr<XtreamSession> session;
     ManualClock clock;
+    static constexpr qint64 kLimit = 256 * 1024;
 
     XtreamClient client(const QString &user = "u", const QString &password = "p") const
     {
@@ -191,6 +304,50 @@ private slots:
         QCOMPARE(errorOf(r), error);
         if (error == -1)
             QCOMPARE(r->size(), 50);
+    }
+
+    // An answer without a length that goes past the limit stops as it
+    // arrives: the body never holds more than the limit, and the client
+    // takes little more than the limit and its read-ahead from the
+    // connection, even while the reader is held up (here at its first
+    // progress report, until the server can send no more).
+    void oversizedAnswerStopsWhileItStreams_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("a little past the limit") << kLimit + 3000;
+        QTest::newRow("far past the limit") << qint64(64) * 1024 * 1024;
+    }
+
+    void oversizedAnswerStopsWhileItStreams()
+    {
+        QFETCH(qint64, total);
+        FloodServer flood(total);
+        QVERIFY(flood.port());
+        CappedNetworkAccessManager capped(kLimit);
+        TickingClock ticking; // every piece read is reported
+        XtreamSession s(&capped, "Lumora/test", &ticking);
+        s.setTimeouts(60'000, 120'000);
+        XtreamClient c{{"f", "F", "127.0.0.1", QString::number(flood.port())}, {"u", "p"}, &s};
+        QList<double> reports;
+        const auto r = run(c.vodStreams([&](double f) {
+            if (reports.isEmpty()) {
+                flood.goOn();
+                QDeadlineTimer enough(60'000);
+                while (!flood.resting() && !enough.hasExpired())
+                    QThread::msleep(1);
+            }
+            reports << f;
+        }));
+        QCOMPARE(errorOf(r), int(XtreamError::network));
+        QVERIFY(!reports.isEmpty());
+        // The body's size, as its reports give it, never passes the limit.
+        const double atLimit = XtreamClient::progressFraction(kLimit, -1);
+        for (double f : std::as_const(reports))
+            QVERIFY2(f <= atLimit, qPrintable(QString::number(f)));
+        // What the client read: the limit and its read-ahead, and what the
+        // connection holds on the way (this machine's receive buffer at most).
+        const qint64 inFlight = 8LL * 1024 * 1024;
+        QVERIFY2(flood.sent() <= kLimit + 1024 * 1024 + inFlight, qPrintable(QString::number(flood.sent())));
     }
 
     void timeouts()

@@ -496,6 +496,12 @@ private slots:
         QCOMPARE(vod->size(), 1);
         QVERIFY(JsonDoc::parse(bom + "7"));
         QVERIFY(!JsonDoc::parse(bom));
+        // One mark, and only where the answer begins.
+        QVERIFY(!XtreamClient::readLive(bom + bom + R"([{"stream_id":1,"name":"Uno"}])"));
+        QVERIFY(!XtreamClient::readVod(bom + bom + "[{\"stream_id\":3,\"name\":\"a],{\\\"b\"}]"));
+        QVERIFY(!JsonDoc::parse(bom + bom + "7"));
+        QVERIFY(!JsonDoc::parseExact(bom + "7"));
+        QVERIFY(JsonDoc::parseExact("7"));
     }
 
     // ---- the account check ---------------------------------------------------------

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(scheduler.pending(), 0);
     }
 
+    // At the end every failing store writes at once, whatever the room and
+    // through its immediate write where it has one; the stores that still
+    // fail are named.
+    void retryNowAsksEveryFailingStore()
+    {
+        ManualClock clock;
+        ManualScheduler scheduler(&clock);
+        SaveStatus status;
+        QStringList asked;
+        status.setRetry("prefs", [&] { asked << "prefs later"; }, [&] {
+            asked << "prefs";
+            status.report("prefs", true);
+        });
+        status.setRetry("catalogs", [&] {
+            asked << "catalogs";
+            status.report("catalogs", false);
+        });
+        status.setRetry("vault", [&] { asked << "vault"; });
+        status.setRetryPace(&scheduler, 20000, [] { return qint64(0); }); // never more room
+        status.report("vault", true);
+        status.report("prefs", false);
+        status.report("catalogs", false);
+        QCOMPARE(status.retryNow(), QStringList{"catalogs"});
+        asked.sort();
+        QCOMPARE(asked, (QStringList{"catalogs", "prefs"}));
+        QVERIFY(!status.failing("prefs"));
+    }
+
     // Stores write from worker threads too.
     void reportFromAnotherThread()
     {

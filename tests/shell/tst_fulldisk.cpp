@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 // A small tmpfs in a private mount namespace of this process (needs root or
@@ -47,6 +48,16 @@ class TestFullDisk : public QObject
         }
     }
 
+    // The app's files in `data`, on the small disk.
+    static std::function<void(AppRootOptions &)> filesIn(const QString &data)
+    {
+        return [data](AppRootOptions &o) {
+            o.dataDir = data;
+            o.prefsPath = data + "/prefs.ini";
+            o.vaultPath = data + "/vault.dat";
+        };
+    }
+
     static QQuickItem *find(QQuickItem *from, const QString &name)
     {
         for (QQuickItem *c : from->childItems()) {
@@ -66,11 +77,7 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         registerFonts();
         const QString data = g_mount + "/data";
-        AppFixture f([&](AppRootOptions &o) {
-            o.dataDir = data;
-            o.prefsPath = data + "/prefs.ini";
-            o.vaultPath = data + "/vault.dat";
-        });
+        AppFixture f(filesIn(data));
         QVERIFY(f.started);
         SaveStatus &saves = f.root.saves();
         QQmlApplicationEngine engine;
@@ -165,6 +172,67 @@ private slots:
         TestSupport::run(f.remote.refresh()); // the configuration's copy too
         QVERIFY(!saves.failing());
         QVERIFY(!saves.notice());
+        Q_UNUSED(signIn);
+    }
+
+    // Room comes back and the user quits in the same moment: nothing else
+    // runs before the end (no later save, no pace), yet what waited is written
+    // at the quit. While the disk is still full the quit says once, without
+    // names or addresses, what is lost. Last: it runs the event loop to its end.
+    void waitingChangesAreWrittenAtTheQuit()
+    {
+        if (!g_mounted)
+            QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        const QString data = g_mount + "/quit";
+        AppFixture f(filesIn(data));
+        QVERIFY(f.started);
+        SaveStatus &saves = f.root.saves();
+        TestSupport::run(f.remote.refresh());
+        QVERIFY(f.remote.loaded());
+        auto signIn = f.app.login("demo", "demo", true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.route(), Route::home(), 15000);
+        QTRY_VERIFY(!saves.failing());
+
+        fillDisk();
+        f.library.toggleFav("live:3");
+        f.library.setProgress("movie:7", 125, 600);
+        f.content.download(Section::Live);
+        QTRY_VERIFY(saves.failing("prefs"));
+        QTRY_VERIFY_WITH_TIMEOUT(saves.failing("catalogs"), 20000);
+        const SavedAccount account = f.accounts.accounts().value(0);
+        const QString liveFile = f.content.cachePath(account.accountKey(), Section::Live);
+        const auto quit = [] {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        };
+        const auto quitTold = [&] {
+            QTemporaryFile err;
+            if (!err.open())
+                return QByteArray("(no file for stderr)");
+            fflush(stderr);
+            const int saved = dup(STDERR_FILENO);
+            dup2(err.handle(), STDERR_FILENO);
+            quit();
+            fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            ::close(saved);
+            return Storage::readFile(err.fileName()).value_or("(unreadable)");
+        };
+
+        const QByteArray told = quitTold();
+        QVERIFY2(told.count('\n') == 1, told.constData());
+        QVERIFY2(told.contains("favourites") && told.contains("catalogs"), told.constData());
+        for (const QByteArray secret : {QByteArray("demo"), QByteArray("127.0.0.1"), data.toUtf8()})
+            QVERIFY2(!told.contains(secret), told.constData());
+
+        QVERIFY(QFile::remove(g_mount + "/filler"));
+        QCOMPARE(quitTold(), QByteArray()); // said once per run
+        const QByteArray prefsOnDisk = Storage::readFile(data + "/prefs.ini").value_or("");
+        QVERIFY(prefsOnDisk.contains("live:3"));
+        QVERIFY(prefsOnDisk.contains("movie:7"));
+        const auto liveOnDisk = SectionCatalog::fromFile(Storage::readFile(liveFile).value_or(""));
+        QVERIFY(liveOnDisk && liveOnDisk->live == f.content.catalog(Section::Live)->live);
+        QVERIFY(!saves.failing());
         Q_UNUSED(signIn);
     }
 
