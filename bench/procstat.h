@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -109,7 +110,9 @@ inline int threadCount()
 
 // A process and every process below it (the web engine's helpers), from
 // /proc/PID/smaps_rollup: resident and proportional memory in kB. A process
-// whose figures cannot be read (another user's) is counted in `unread`.
+// whose figures cannot be read (another user's, or one that made itself
+// undumpable) is counted in `unread`; one that ended meanwhile holds nothing
+// and is left out.
 struct TreeMemory
 {
     long long rssKb = 0;
@@ -152,6 +155,21 @@ inline QList<int> descendants(int pid)
     return out;
 }
 
+// Whether `pid` has ended (gone, or a zombie whose memory is freed).
+inline bool ended(int pid)
+{
+    FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(pid)), "r");
+    if (!f)
+        return errno == ENOENT || errno == ESRCH;
+    char line[1024];
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    const char *close = std::strrchr(line, ')');
+    char state = 0;
+    return n == 0 || (close && std::sscanf(close + 1, " %c", &state) == 1 && (state == 'Z' || state == 'X'));
+}
+
 inline TreeMemory treeMemory(int pid = int(::getpid()))
 {
     TreeMemory t;
@@ -160,7 +178,7 @@ inline TreeMemory treeMemory(int pid = int(::getpid()))
     for (int p : all) {
         FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/smaps_rollup").arg(p)), "r");
         if (!f) {
-            ++t.unread;
+            t.unread += ended(p) ? 0 : 1;
             continue;
         }
         char line[256];
@@ -174,7 +192,7 @@ inline TreeMemory treeMemory(int pid = int(::getpid()))
         }
         std::fclose(f);
         if (rss < 0 || pss < 0) {
-            ++t.unread;
+            t.unread += ended(p) ? 0 : 1;
             continue;
         }
         t.rssKb += rss;
