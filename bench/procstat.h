@@ -121,6 +121,22 @@ struct TreeMemory
     int unread = 0;
 };
 
+// The state and the parent of `pid` from /proc/PID/stat; false when it
+// cannot be read (errno says why) or makes no sense.
+inline bool stateOf(int pid, char *state, int *parent)
+{
+    FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(pid)), "r");
+    if (!f)
+        return false;
+    char line[1024];
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // After the command name, which is in parentheses and may hold spaces.
+    const char *close = std::strrchr(line, ')');
+    return close && std::sscanf(close + 1, " %c %d", state, parent) == 2;
+}
+
 // The processes whose parent is `pid`, and theirs, and so on.
 inline QList<int> descendants(int pid)
 {
@@ -130,16 +146,9 @@ inline QList<int> descendants(int pid)
         const int p = name.toInt(&ok);
         if (!ok)
             continue;
-        FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(p)), "r");
-        if (!f)
-            continue;
-        char line[1024];
-        const size_t n = std::fread(line, 1, sizeof line - 1, f);
-        std::fclose(f);
-        line[n] = 0;
-        const char *close = std::strrchr(line, ')');
+        char state = 0;
         int parent = 0;
-        if (close && std::sscanf(close + 2, "%*c %d", &parent) == 1)
+        if (stateOf(p, &state, &parent))
             parentOf.append({p, parent});
     }
     QList<int> out;
@@ -158,16 +167,12 @@ inline QList<int> descendants(int pid)
 // Whether `pid` has ended (gone, or a zombie whose memory is freed).
 inline bool ended(int pid)
 {
-    FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(pid)), "r");
-    if (!f)
-        return errno == ENOENT || errno == ESRCH;
-    char line[1024];
-    const size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
-    line[n] = 0;
-    const char *close = std::strrchr(line, ')');
     char state = 0;
-    return n == 0 || (close && std::sscanf(close + 1, " %c", &state) == 1 && (state == 'Z' || state == 'X'));
+    int parent = 0;
+    errno = 0;
+    if (!stateOf(pid, &state, &parent))
+        return errno == ENOENT || errno == ESRCH;
+    return state == 'Z' || state == 'X';
 }
 
 inline TreeMemory treeMemory(int pid = int(::getpid()))
