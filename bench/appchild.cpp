@@ -270,7 +270,7 @@ int main(int argc, char *argv[])
     // application object, to the window made, to its first frame, to the
     // services, to the window filled; MB resident on the way.
     std::atomic<double> firstFrameMs{0};
-    std::atomic<double> contentFrameMs{0};
+    std::atomic<double> glowFrameMs{0};
     std::atomic<int> libsAtFrame{0};
     std::unique_ptr<ContentFrame> contentFrame;
     double shownMs = 0;
@@ -278,9 +278,10 @@ int main(int argc, char *argv[])
     double loadedMs = 0;
     QObject::connect(&start, &AppStart::windowShown, &start, [&] {
         shownMs = ProcStat::msSinceProcessStart();
-        // The first frame with something of the intro on the window's colour.
+        // The first frame with something on the window's colour: the window's
+        // own copy of the intro's glow, drawn before the intro itself is in.
         contentFrame = std::make_unique<ContentFrame>(start.window(), start.window()->color(), [&] {
-            contentFrameMs = ProcStat::msSinceProcessStart();
+            glowFrameMs = ProcStat::msSinceProcessStart();
             BenchLoop::wake();
         });
         QObject::connect(
@@ -301,7 +302,7 @@ int main(int argc, char *argv[])
     QObject::connect(&start, &AppStart::started, &start, [&] { loadedMs = ProcStat::msSinceProcessStart(); });
     if (!start.start())
         return 1;
-    if (!waitFor([&] { return loadedMs != 0 && contentFrameMs.load() != 0; }, 20000))
+    if (!waitFor([&] { return loadedMs != 0 && glowFrameMs.load() != 0; }, 20000))
         return 1;
     contentFrame.reset();
     put("t_main_ms", preMainMs);
@@ -311,7 +312,7 @@ int main(int argc, char *argv[])
     put("t_root_ms", rootMs);
     put("t_loaded_ms", loadedMs);
     put("start_ms", firstFrameMs.load());
-    put("content_ms", contentFrameMs.load());
+    put("glow_ms", glowFrameMs.load());
     put("libs_at_frame", libsAtFrame.load());
     put("start_webengine_mapped", webEngineMapped() ? 1 : 0);
     putMemory("c_loaded_mb");

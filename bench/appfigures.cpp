@@ -4,19 +4,23 @@
 // - start: from the process's start (the kernel's record, so the loading of
 //   the libraries counts; 10 ms steps) to the first frame: the app's intro
 //   against bench_emptywindow's window; goal at most 1.2x. The app shows its
-//   window with the intro's first picture before it builds its services and
-//   fills the window (AppStart), and bench_appchild runs that same sequence;
-//   and to the first frame with something drawn on the window's colour (the
-//   intro's glow), which is what a person first sees: goal at most 1.5x the
-//   empty window's first frame;
+//   window before it builds its services and fills the window (AppStart), and
+//   bench_appchild runs that same sequence; and to the first frame with
+//   something drawn on the window's colour, which is the window's own copy of
+//   the intro's glow (drawn while the services are built, before the intro
+//   itself is in): goal at most 1.5x the empty window's first frame;
 // - memory with the large account (40,000 channels, 100,000 movies, 20,000
 //   series), resident set: once signed in and downloaded; on a cached start
 //   (the account remembered, the catalogs read from their files), once home
 //   has settled, goal at most the empty window + 100 MB; after visiting every
 //   section and the connection test, goal at most the empty window + 200 MB.
-//   The goals count the whole process tree (the web engine's helper
-//   processes with the app), resident and proportional (PSS: a page shared by
-//   n processes counts 1/n), beside the empty window's.
+//   The same goals for the whole process tree (the web engine's helper
+//   processes with the app) go by its proportional set size (PSS: a page
+//   shared by n processes counts 1/n; the resident sets summed count the
+//   libraries the app and the web engine's launcher share once in each),
+//   beside the empty window's; both are printed. A process whose memory
+//   cannot be read is counted and printed, and no tree is judged while there
+//   is one.
 //
 // The sample operator serves from this process; each app runs in a child
 // process, bench_appchild, that builds the app as main() does over the same
@@ -25,6 +29,7 @@
 
 #include "benchapp.h"
 #include "benchloop.h"
+#include "benchverdict.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -94,6 +99,7 @@ struct Range
         std::sort(v.begin(), v.end());
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
+    double max() const { return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end()); }
     QString text(int decimals = 0) const
     {
         if (values.isEmpty())
@@ -103,7 +109,7 @@ struct Range
     }
 };
 
-const char *verdict(bool ok) { return ok ? "met" : "NOT met"; }
+const char *verdict(bool ok) { return BenchVerdict::text(BenchVerdict::of(ok)); }
 
 } // namespace
 
@@ -130,7 +136,9 @@ int appFigures(int rounds)
         return 1;
     }
     Range emptyStart, emptyRss, emptyMain, emptyApp, emptyLibs, appLibs, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
-    Range appContent, emptyTreeRss, emptyTreePss, cachedTreeRss, cachedTreePss, visitedTreeRss, visitedTreePss, visitedHelpers;
+    Range appGlow, emptyTreeRss, emptyTreePss, cachedTreeRss, cachedTreePss, visitedTreeRss, visitedTreePss, visitedHelpers;
+    // Processes whose memory could not be read, in each round.
+    Range emptyUnread, cachedUnread, visitedUnread;
     bool webAtStart = false;
     bool webAfterHome = false;
     bool webTestLoaded = true;
@@ -147,14 +155,17 @@ int appFigures(int rounds)
             emptyTreeRss.values.append(it->second / 1024.0);
         if (const auto it = e.find("tree_pss_kb"); it != e.end())
             emptyTreePss.values.append(it->second / 1024.0);
+        emptyUnread.add(e, "tree_unread");
         const Figures a = runChild(child, childArgs("cached"), 300000);
         appStart.add(a, "start_ms");
-        appContent.add(a, "content_ms");
+        appGlow.add(a, "glow_ms");
         cachedTreeRss.add(a, "cached_mb_tree_rss");
         cachedTreePss.add(a, "cached_mb_tree_pss");
         visitedTreeRss.add(a, "visited_mb_tree_rss");
         visitedTreePss.add(a, "visited_mb_tree_pss");
         visitedHelpers.add(a, "visited_child_processes");
+        cachedUnread.add(a, "cached_mb_tree_unread");
+        visitedUnread.add(a, "visited_mb_tree_unread");
         appMain.add(a, "t_main_ms");
         appApp.add(a, "t_app_ms");
         appLibs.add(a, "libs_at_frame");
@@ -175,10 +186,10 @@ int appFigures(int rounds)
     const double startRatio = appStart.median() / emptyStart.median();
     std::printf("app: first intro frame %s ms after the process started = %.2fx the empty window (goal <= 1.2x): %s\n",
                 qPrintable(appStart.text()), startRatio, verdict(startRatio > 0 && startRatio <= 1.2));
-    const double contentRatio = appContent.median() / emptyStart.median();
-    std::printf("app: first frame with the intro drawn in it %s ms after the process started = %.2fx the empty "
-                "window's first frame (goal <= 1.5x): %s\n",
-                qPrintable(appContent.text()), contentRatio, verdict(contentRatio > 0 && contentRatio <= 1.5));
+    const double glowRatio = appGlow.median() / emptyStart.median();
+    std::printf("app: first frame with the window's own copy of the intro's glow (before the intro is in) %s ms after "
+                "the process started = %.2fx the empty window's first frame (goal <= 1.5x): %s\n",
+                qPrintable(appGlow.text()), glowRatio, verdict(glowRatio > 0 && glowRatio <= 1.5));
     std::printf("  of which before main(): app %s ms, empty window %s ms\n", qPrintable(appMain.text()),
                 qPrintable(emptyMain.text()));
     std::printf("  the application object made by: app %s ms, empty window %s ms\n", qPrintable(appApp.text()),
@@ -203,21 +214,29 @@ int appFigures(int rounds)
                 "(goal <= +200 MB): %s\n",
                 qPrintable(visited.text()), visited.median() - base,
                 verdict(visited.median() > 0 && visited.median() - base <= 200));
-    // As the user gets it: the whole process tree, resident and proportional.
+    // As the user gets it: the whole process tree, resident and proportional;
+    // judged by the proportional, and only when every process was read.
     const double baseRss = emptyTreeRss.median();
     const double basePss = emptyTreePss.median();
-    std::printf("whole process tree (the app and its helper processes), resident / proportional (PSS):\n");
-    std::printf("  empty Qt Quick window: %s / %s MB\n", qPrintable(emptyTreeRss.text()), qPrintable(emptyTreePss.text()));
-    std::printf("  app cached start, home settled: %s / %s MB = empty window + %.1f / +%.1f MB (goal <= +100 MB): %s\n",
-                qPrintable(cachedTreeRss.text()), qPrintable(cachedTreePss.text()), cachedTreeRss.median() - baseRss,
-                cachedTreePss.median() - basePss,
-                verdict(cachedTreeRss.median() > 0 && cachedTreeRss.median() - baseRss <= 100));
-    std::printf("  app after every section and the connection test: %s / %s MB = empty window + %.1f / +%.1f MB "
-                "(goal <= +200 MB): %s; helper processes left: %s\n",
-                qPrintable(visitedTreeRss.text()), qPrintable(visitedTreePss.text()), visitedTreeRss.median() - baseRss,
-                visitedTreePss.median() - basePss,
-                verdict(visitedTreeRss.median() > 0 && visitedTreeRss.median() - baseRss <= 200),
-                qPrintable(visitedHelpers.text()));
+    const auto unread = [](const Range &r) { return int(std::max(0.0, r.max())); };
+    const int emptyUnreadCount = unread(emptyUnread);
+    const auto treeLine = [&](const char *label, const Range &rss, const Range &pss, const Range &unreadRange,
+                              double goalMb) {
+        const int n = unread(unreadRange) + emptyUnreadCount;
+        const BenchVerdict::Verdict v = BenchVerdict::treeMemory(pss.median(), basePss, goalMb, n);
+        std::printf("  %s: %s / %s MB = empty window + %.1f / +%.1f MB (goal PSS <= +%.0f MB): %s; processes whose "
+                    "memory could not be read: %d",
+                    label, qPrintable(rss.text()), qPrintable(pss.text()), rss.median() - baseRss,
+                    pss.median() - basePss, goalMb, BenchVerdict::text(v), n);
+    };
+    std::printf("whole process tree (the app and its helper processes), resident (summed) / proportional (PSS), "
+                "the goals by PSS:\n");
+    std::printf("  empty Qt Quick window: %s / %s MB; processes whose memory could not be read: %d\n",
+                qPrintable(emptyTreeRss.text()), qPrintable(emptyTreePss.text()), emptyUnreadCount);
+    treeLine("app cached start, home settled", cachedTreeRss, cachedTreePss, cachedUnread, 100);
+    std::printf("\n");
+    treeLine("app after every section and the connection test", visitedTreeRss, visitedTreePss, visitedUnread, 200);
+    std::printf("; helper processes left: %s\n", qPrintable(visitedHelpers.text()));
     // Where the time and the memory go, along the last cached start: ms from the
     // process's start to main(), to the application object, to the services,
     // to the loaded QML; MB resident, and the heap's bytes in use and free.

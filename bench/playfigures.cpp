@@ -6,16 +6,25 @@
 //   Qt Quick window (bench_emptywindow, a process of its own); goal: nothing
 //   drawn, about the empty window's share;
 // - the sample operator's 1080p movie played from its page in the full player,
-//   the controls hidden, on each engine: processor time of the app's threads a
-//   second (the operator's serving thread left out), the window thread's share,
-//   frames drawn and pictures received a second; beside `gst-launch-1.0 playbin`
-//   with ximagesink on the same address (a process of its own); goal at most 2x.
+//   the controls hidden, on each engine, every round from the movie's start
+//   (no position saved from an earlier round): processor time of the app's
+//   threads a second (the operator's serving thread left out), the window
+//   thread's share, frames drawn and pictures received a second, the span of
+//   the movie played; beside the same item on the same engine drawn by a bare
+//   VideoOutput in a window of its own, which is the goal's floor: at most
+//   1.15x that. On a machine without a GPU every Qt Quick frame is drawn by
+//   llvmpipe, so `gst-launch-1.0 playbin` with ximagesink (a process of its
+//   own, drawing without GL) is printed beside them, not judged against.
+//   A round that played less than 90 % of its window, or drew pictures at
+//   less than 90 % of the movie's rate, is not met whatever its cost.
 //   The busiest threads are listed by name.
 #include "playfigures.h"
 
 #include "benchapp.h"
 #include "benchframes.h"
 #include "benchloop.h"
+#include "benchverdict.h"
+#include "library.h"
 #include "playerreach.h"
 #include "memorysecretstore.h"
 #include "playbackclock.h"
@@ -44,6 +53,9 @@ using BenchLoop::spin;
 using BenchLoop::waitFor;
 
 constexpr qint64 MovieId = 1000003; // the sample operator's 1080p movie (30 s)
+constexpr double MovieFps = 25;      // its pictures a second, as scripts/make-media makes it
+// The app's play against the bare VideoOutput's: the goal.
+constexpr double GoalOverBare = 1.15;
 
 int failed(const char *what)
 {
@@ -99,13 +111,14 @@ double emptyWindowIdle(int seconds)
     return a < 0 || b < 0 ? -1 : 100 * ThreadCpu::secondsOf(b - a) / seconds;
 }
 
-// `gst-launch-1.0 playbin` with ximagesink on `url`: processor seconds a
-// second over `seconds`, after `settleMs`; -1 when it could not run.
+// `gst-launch-1.0 playbin` with ximagesink on `url`, a player that draws
+// without GL: processor seconds a second over `seconds`, after `settleMs`;
+// -1 when it could not run.
 double gstLaunch(const QUrl &url, int settleMs, int seconds)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
     if (program.isEmpty()) {
-        std::printf("gst-launch-1.0 is missing (Debian: gstreamer1.0-tools, gstreamer1.0-x): no baseline\n");
+        std::printf("gst-launch-1.0 is missing (Debian: gstreamer1.0-tools, gstreamer1.0-x)\n");
         return -1;
     }
     QProcess p;
@@ -127,11 +140,20 @@ double gstLaunch(const QUrl &url, int settleMs, int seconds)
     return a < 0 || b < 0 || !ran ? -1 : ThreadCpu::secondsOf(b - a) / seconds;
 }
 
-// The floor of the figure: the same item on the same engine drawn by a bare
-// VideoOutput filling a 1280x800 window of its own, nothing else on screen.
-double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine, const QList<int> &skip, int seconds,
-                       double *fps)
+// A play's figures over a window of time.
+struct PlayRound
 {
+    BenchVerdict::PlayWindow window;
+    double from = 0;   // the movie's position as the window began
+    double cpu = -1;   // processor seconds a second
+};
+
+// The floor of the figure: the same item on the same engine drawn by a bare
+// VideoOutput filling a 1280x800 window of its own, nothing else on screen,
+// from the movie's start.
+PlayRound bareVideoOutput(AppRoot &root, PlayItem item, PlayerEngine engine, const QList<int> &skip, int seconds)
+{
+    PlayRound out;
     QQmlApplicationEngine qml;
     qml.loadData("import QtQuick\nimport QtQuick.Window\nimport QtMultimedia\n"
                  "Window { width: 1280; height: 800; visible: true; color: \"black\"\n"
@@ -139,23 +161,43 @@ double bareVideoOutput(AppRoot &root, const PlayItem &item, PlayerEngine engine,
                  "    VideoOutput { id: out; anchors.fill: parent } }");
     QObject *window = qml.rootObjects().value(0);
     if (!window)
-        return -1;
+        return out;
     std::atomic<int> drawn{0};
+    std::atomic<int> pictures{0};
     if (auto *w = qobject_cast<QQuickWindow *>(window))
         QObject::connect(w, &QQuickWindow::frameSwapped, w, [&drawn] { ++drawn; }, Qt::DirectConnection);
+    auto *sink = window->property("sink").value<QVideoSink *>();
+    if (sink)
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&pictures] { ++pictures; },
+                         Qt::DirectConnection);
+    item.startAt = 0;
     PlayerController ctl(root.playback(), item, engine);
-    ctl.setVideoSink(window->property("sink").value<QObject *>());
+    ctl.setVideoSink(sink);
     if (!waitFor([&] { return ctl.state() == PlayerController::State::Playing && ctl.clock()->time() > 0.2; }, 30000))
-        return -1;
+        return out;
     spin(2000);
     drawn = 0;
+    pictures = 0;
+    out.from = ctl.clock()->time();
     const auto t0 = ThreadCpu::threads();
     spin(seconds * 1000);
     double total = 0, windowThread = 0;
     ThreadCpu::between(t0, ThreadCpu::threads(), skip, &total, &windowThread);
-    *fps = double(drawn) / seconds;
+    out.window = {double(seconds), ctl.clock()->time() - out.from, pictures.load(), drawn.load()};
+    out.cpu = total / seconds;
     ctl.stop();
-    return total / seconds;
+    return out;
+}
+
+// "<pictures> pictures received and <frames> drawn a second, <from>-<to> s of the movie played".
+QString playedText(const PlayRound &r)
+{
+    const BenchVerdict::PlayWindow &w = r.window;
+    return QStringLiteral("%1 pictures received and %2 frames drawn a second, %3-%4 s of the movie played")
+        .arg(w.seconds > 0 ? w.pictures / w.seconds : 0.0, 0, 'f', 1)
+        .arg(w.seconds > 0 ? w.drawn / w.seconds : 0.0, 0, 'f', 1)
+        .arg(r.from, 0, 'f', 1)
+        .arg(r.from + w.played, 0, 'f', 1);
 }
 
 QString busiest(const QMap<QString, double> &byName, int seconds, int n)
@@ -221,6 +263,11 @@ int playFigures(int seconds)
     bool first = true;
     for (const auto &[raw, engineName] : {std::pair{1, "GStreamer"}, std::pair{2, "libVLC"}}) {
         app.setEngineRaw(raw);
+        // Every round from the movie's start: an earlier round's play (or its
+        // bare VideoOutput) may have saved a position, and the page would then
+        // continue from it into the movie's end. A play saved as finished
+        // leaves no position.
+        root.library().setProgress(Library::key(Section::Movies, MovieId), 1, 1);
         app.goSection(QStringLiteral("movies"));
         QQuickItem *movies = nullptr;
         if (!waitFor(
@@ -234,6 +281,9 @@ int playFigures(int seconds)
         QQuickItem *playButton = openMoviePage(movies, MovieId);
         if (!playButton)
             return failed("no play button on the movie's page");
+        if (QQuickItem *restart = movies->findChild<QQuickItem *>(QStringLiteral("detailRestart"));
+            restart && restart->isVisible())
+            return failed("the movie's page offers to continue from a saved position");
         spin(3000); // the page's fade, its pictures
 
         if (first) {
@@ -275,14 +325,14 @@ int playFigures(int seconds)
         spin(4500); // the controls hide
         frames.clear();
         pictures = 0;
+        PlayRound inApp;
+        inApp.from = ctl->clock()->time();
         const auto t0 = ThreadCpu::threads();
-        const double clock0 = ctl->clock()->time();
         spin(seconds * 1000);
         double total = 0, windowThread = 0;
         const auto byName = ThreadCpu::between(t0, ThreadCpu::threads(), operatorThread, &total, &windowThread);
-        const double played = ctl->clock()->time() - clock0;
-        const int drawn = frames.count();
-        const int got = pictures;
+        inApp.window = {double(seconds), ctl->clock()->time() - inApp.from, pictures.load(), frames.count()};
+        inApp.cpu = total / seconds;
         movies->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
         waitFor([&] { return playerOf(movies) == nullptr; }, 10000);
         spin(3000); // the player's release, the progress saved
@@ -290,22 +340,31 @@ int playFigures(int seconds)
             pageStill("the movie's page after the player closed, still");
 
         const double gst = gstLaunch(url, 3000, seconds);
-        double bareFps = 0;
-        const double bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds, &bareFps);
-        const double app1 = total / seconds;
-        std::printf("%-9s full player, controls hidden: %.3f s of processor a second (window thread %.3f), %.1f frames "
-                    "drawn and %.1f pictures received a second, %.1f s played; gst-launch-1.0 playbin ! ximagesink "
-                    "%.3f s: %.2fx (goal <= 2x): %s\n",
-                    engineName, app1, windowThread / seconds, drawn / double(seconds), got / double(seconds), played,
-                    gst, gst > 0 ? app1 / gst : 0.0, verdict(gst > 0 && app1 <= 2 * gst));
-        std::printf("  the same on a bare VideoOutput in a window of its own (the drawing's floor): %.3f s a second, "
-                    "%.1f frames drawn a second = %.2fx gst-launch-1.0; the app %.2fx the bare VideoOutput\n",
-                    bare, bareFps, gst > 0 ? bare / gst : 0.0, bare > 0 ? app1 / bare : 0.0);
+        const PlayRound bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds);
+        const QString appShort = BenchVerdict::playShortfall(inApp.window, MovieFps);
+        const QString bareShort = BenchVerdict::playShortfall(bare.window, MovieFps);
+        const BenchVerdict::Verdict v =
+            BenchVerdict::playCost(inApp.window, inApp.cpu, bare.window, bare.cpu, MovieFps, GoalOverBare);
+        std::printf("%-9s full player, controls hidden: %.3f s of processor a second (window thread %.3f), %s\n",
+                    engineName, inApp.cpu, windowThread / seconds, qPrintable(playedText(inApp)));
+        std::printf("  a bare VideoOutput of the same item in a window of its own: %.3f s a second, %s\n", bare.cpu,
+                    qPrintable(playedText(bare)));
+        std::printf("  the app %.2fx the bare VideoOutput (goal <= %.2fx, each playing >= 90 %% of its %d s at >= 90 %% "
+                    "of the movie's %.0f pictures a second): %s%s%s%s%s\n",
+                    bare.cpu > 0 ? inApp.cpu / bare.cpu : 0.0, GoalOverBare, seconds, MovieFps,
+                    BenchVerdict::text(v), appShort.isEmpty() ? "" : "; the app: ", qPrintable(appShort),
+                    bareShort.isEmpty() ? "" : "; the bare VideoOutput: ", qPrintable(bareShort));
+        if (gst > 0)
+            std::printf("  gst-launch-1.0 playbin ! ximagesink, the player that draws without GL: %.3f s a second; "
+                        "the app %.2fx, the bare VideoOutput %.2fx it\n",
+                        gst, inApp.cpu / gst, bare.cpu > 0 ? bare.cpu / gst : 0.0);
+        else
+            std::printf("  gst-launch-1.0 playbin ! ximagesink, the player that draws without GL: did not run\n");
         // A loaded machine drops pictures, and fewer pictures cost less: the
         // cost of each one drawn tells the two apart.
-        if (drawn > 0 && bareFps > 0)
+        if (inApp.window.drawn > 0 && bare.window.drawn > 0)
             std::printf("  processor per frame drawn: the app %.1f ms, the bare VideoOutput %.1f ms\n",
-                        1000 * app1 / (drawn / double(seconds)), 1000 * bare / bareFps);
+                        1000 * inApp.cpu * seconds / inApp.window.drawn, 1000 * bare.cpu * seconds / bare.window.drawn);
         std::printf("  busiest threads: %s\n", qPrintable(busiest(byName, seconds, 6)));
         std::fflush(stdout);
         app.goHome();

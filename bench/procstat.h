@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -109,7 +110,9 @@ inline int threadCount()
 
 // A process and every process below it (the web engine's helpers), from
 // /proc/PID/smaps_rollup: resident and proportional memory in kB. A process
-// whose figures cannot be read (another user's) is counted in `unread`.
+// whose figures cannot be read (another user's, or one that made itself
+// undumpable) is counted in `unread`; one that ended meanwhile holds nothing
+// and is left out.
 struct TreeMemory
 {
     long long rssKb = 0;
@@ -117,6 +120,22 @@ struct TreeMemory
     int processes = 0;
     int unread = 0;
 };
+
+// The state and the parent of `pid` from /proc/PID/stat; false when it
+// cannot be read (errno says why) or makes no sense.
+inline bool stateOf(int pid, char *state, int *parent)
+{
+    FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(pid)), "r");
+    if (!f)
+        return false;
+    char line[1024];
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // After the command name, which is in parentheses and may hold spaces.
+    const char *close = std::strrchr(line, ')');
+    return close && std::sscanf(close + 1, " %c %d", state, parent) == 2;
+}
 
 // The processes whose parent is `pid`, and theirs, and so on.
 inline QList<int> descendants(int pid)
@@ -127,16 +146,9 @@ inline QList<int> descendants(int pid)
         const int p = name.toInt(&ok);
         if (!ok)
             continue;
-        FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/stat").arg(p)), "r");
-        if (!f)
-            continue;
-        char line[1024];
-        const size_t n = std::fread(line, 1, sizeof line - 1, f);
-        std::fclose(f);
-        line[n] = 0;
-        const char *close = std::strrchr(line, ')');
+        char state = 0;
         int parent = 0;
-        if (close && std::sscanf(close + 2, "%*c %d", &parent) == 1)
+        if (stateOf(p, &state, &parent))
             parentOf.append({p, parent});
     }
     QList<int> out;
@@ -152,6 +164,17 @@ inline QList<int> descendants(int pid)
     return out;
 }
 
+// Whether `pid` has ended (gone, or a zombie whose memory is freed).
+inline bool ended(int pid)
+{
+    char state = 0;
+    int parent = 0;
+    errno = 0;
+    if (!stateOf(pid, &state, &parent))
+        return errno == ENOENT || errno == ESRCH;
+    return state == 'Z' || state == 'X';
+}
+
 inline TreeMemory treeMemory(int pid = int(::getpid()))
 {
     TreeMemory t;
@@ -160,7 +183,7 @@ inline TreeMemory treeMemory(int pid = int(::getpid()))
     for (int p : all) {
         FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/smaps_rollup").arg(p)), "r");
         if (!f) {
-            ++t.unread;
+            t.unread += ended(p) ? 0 : 1;
             continue;
         }
         char line[256];
@@ -174,7 +197,7 @@ inline TreeMemory treeMemory(int pid = int(::getpid()))
         }
         std::fclose(f);
         if (rss < 0 || pss < 0) {
-            ++t.unread;
+            t.unread += ended(p) ? 0 : 1;
             continue;
         }
         t.rssKb += rss;
