@@ -105,6 +105,9 @@ private:
     void onEvent(int type, LoadToken token);
     // libVLC opened an address that is not http or https for the load.
     void onRefused(LoadToken token);
+    // libVLC asks again and again for the load's answer, which ends before
+    // anything plays: the load fails.
+    void onAnswerEnded(LoadToken token);
     void readVisibleSize(LoadToken token);
     void restoreChoices();
 

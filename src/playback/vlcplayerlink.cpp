@@ -67,6 +67,10 @@ bool isWebAddress(const char *url)
 // refused here), so nothing local is read, and the load fails.
 void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
+    if (fmt && std::strcmp(fmt, "got disconnected, trying to reconnect") == 0) {
+        static_cast<VlcShared *>(data)->noteReconnect();
+        return;
+    }
     if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
         return;
     va_list copy;
@@ -89,6 +93,22 @@ void VlcShared::refuse(LoadToken token)
     QMutexLocker g(&lock);
     if (LibVlcEngine *e = engine)
         QMetaObject::invokeMethod(e, [e, token] { e->onRefused(token); }, Qt::QueuedConnection);
+}
+
+// An answer that ends at once (a 200 without a body) is asked for again and
+// again, without end, and the player stays opening: a load whose answer has
+// ended three times before it played has failed.
+void VlcShared::noteReconnect()
+{
+    constexpr int kEndedAnswers = 3;
+    if (++reconnects != kEndedAnswers)
+        return;
+    const LoadToken token = current.load();
+    if (token == 0)
+        return;
+    QMutexLocker g(&lock);
+    if (LibVlcEngine *e = engine)
+        QMetaObject::invokeMethod(e, [e, token] { e->onAnswerEnded(token); }, Qt::QueuedConnection);
 }
 
 void VlcPlayerLink::attach()

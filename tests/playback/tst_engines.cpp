@@ -344,12 +344,16 @@ private slots:
     void vlcFailsAtOnce_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("refused connection") << QString();
-        QTest::newRow("not found") << "/movie/fixture/nope/1000001.mp4";
+        QTest::addColumn<bool>("stops"); // libVLC stops the player by itself
+        QTest::newRow("refused connection") << QString() << true;
+        QTest::newRow("not found") << "/movie/fixture/nope/1000001.mp4" << true;
+        // libVLC asks for it again and again, and would stay opening.
+        QTest::newRow("empty answer") << "/empty/answer.mp4" << false;
     }
     void vlcFailsAtOnce()
     {
         QFETCH(QString, path);
+        QFETCH(bool, stops);
         QUrl address;
         if (path.isEmpty()) {
             QTcpServer closed; // a port that was free a moment ago
@@ -358,6 +362,9 @@ private slots:
         } else {
             address = QUrl(m_fx->server.baseUrl() + path);
         }
+        // A 200 without a body (its range, asked first, is refused).
+        m_fx->server.http().route(QStringLiteral("/empty/answer.mp4"),
+                                  [](const HttpRequest &) { return HttpResponse{200, "video/mp4", {}}; });
         const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
         QList<VlcEngine::State> seen;
         connect(engine.get(), &VlcEngine::stateChanged, this, [&](LoadToken) { seen << engine->state(); });
@@ -373,7 +380,8 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(seen.contains(VlcEngine::State::Error), names(), 10000);
         // Its stop comes after the error.
-        QTRY_VERIFY_WITH_TIMEOUT(seen.last() == VlcEngine::State::Error && seen.count(VlcEngine::State::Error) > 1, 10000);
+        if (stops)
+            QTRY_VERIFY_WITH_TIMEOUT(seen.last() == VlcEngine::State::Error && seen.count(VlcEngine::State::Error) > 1, 10000);
         QCOMPARE(engine->state(), VlcEngine::State::Error);
         QVERIFY(!seen.contains(VlcEngine::State::Playing));
     }
