@@ -216,6 +216,7 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     link->shared = m_shared;
     link->player = player;
     link->token = token;
+    link->serial = ++m_playerSerial;
     link->chroma = m_chroma;
     link->attach();
     if (m_volume >= 0)
@@ -582,10 +583,11 @@ void LibVlcEngine::setVideoSink(QObject *sink)
     m_frames.setSink(qobject_cast<QVideoSink *>(sink));
 }
 
-void LibVlcEngine::onEvent(int type, LoadToken token)
+void LibVlcEngine::onEvent(int type, LoadToken token, quint64 serial)
 {
-    // Only the current load's player speaks; a refused load has said its last.
-    if (!m_link || m_link->token != token || m_shared->refused == token)
+    // Only the current load's current player speaks (what the player before
+    // it said on its way out is not of this one); a refused load has said its last.
+    if (!m_link || m_link->token != token || m_link->serial != serial || m_shared->refused == token)
         return;
     switch (type) {
     case libvlc_MediaPlayerTimeChanged:

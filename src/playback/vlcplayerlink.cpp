@@ -132,7 +132,7 @@ void VlcPlayerLink::onEvent(int type)
     if (!e)
         return;
     // Queued to the engine: dropped by Qt if the engine is gone by then.
-    QMetaObject::invokeMethod(e, [e, type, t = token] { e->onEvent(type, t); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(e, [e, type, t = token, s = serial] { e->onEvent(type, t, s); }, Qt::QueuedConnection);
 }
 
 void VlcPlayerLink::playAudio(const qint16 *samples, int count)

@@ -42,6 +42,9 @@ struct VlcPlayerLink
     std::shared_ptr<VlcShared> shared;
     libvlc_media_player_t *player = nullptr;
     LoadToken token = 0;
+    // Tells it from the players that went before it: a load started again
+    // after its end has a new player with the same token.
+    quint64 serial = 0;
     QByteArray server; // host:port of its stream
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock

@@ -337,6 +337,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 60500, 10000);
         QVERIFY(events > 0);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
+        // Played again where the server has gone, it is a load that fails,
+        // not the end of the media once more.
+        m_fx->server.http().goDown();
+        engine->setTimeMs(30000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Error, 10000);
+        QVERIFY(m_fx->server.http().comeBack());
     }
 
     // A load that cannot open its stream fails as soon as libVLC knows it,
