@@ -74,6 +74,8 @@ void useProcessAgent(const QByteArray &agent)
 
 constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
+// How far before its length a seek to the end of an item goes.
+constexpr double kEndMarginSecs = 0.1;
 
 // playbin's flags: video, audio, text, soft volume (the rest stays off: no
 // visualisation, no overlay drawn into the picture).
@@ -308,8 +310,6 @@ void GstPlatformEngine::clear()
     m_hasItem = false;
     m_ready = false;
     m_wantPlaying = false;
-    m_seeking = false;
-    m_nextSeek.reset();
     setTimeControl(TimeControl::Paused);
 }
 
@@ -337,42 +337,23 @@ void GstPlatformEngine::seek(double secs, bool exact)
 {
     if (!m_hasItem || !std::isfinite(secs))
         return;
-    const double target = qBound(0.0, secs, 1e9);
+    double target = qBound(0.0, secs, 1e9);
+    // Sent to the very end (its length, or past it), playbin has nothing left
+    // to play and no segment to tell a position from: it never ends, and
+    // stands still. The last moment before the end ends it.
+    const double length = itemDuration();
+    if (std::isfinite(length) && target > length - kEndMarginSecs)
+        target = qMax(0.0, length - kEndMarginSecs);
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
+    gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
     m_lastPosition = target;
     m_meter.restartAhead();
-    // A seek sent while another is still flushing and prerolling can leave
-    // the sinks without a segment, and the pipeline never settles (nor ends):
-    // one seek at a time, and of those asked meanwhile only the last.
-    if (m_seeking) {
-        m_nextSeek = Seek{target, exact};
-        return;
-    }
-    startSeek(Seek{target, exact});
-}
-
-void GstPlatformEngine::startSeek(const Seek &seek)
-{
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (seek.exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
-    // A live stream has no preroll to wait for.
-    m_seeking = gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(seek.secs * GST_SECOND)) && !m_live;
-}
-
-void GstPlatformEngine::seekDone()
-{
-    m_seeking = false;
-    if (!m_nextSeek)
-        return;
-    const Seek next = *m_nextSeek;
-    m_nextSeek.reset();
-    m_lastPosition = next.secs;
-    startSeek(next);
 }
 
 double GstPlatformEngine::currentTime() const
 {
-    // While a seek settles, the position is where it goes.
-    if (!m_hasItem || m_seeking)
-        return m_hasItem ? m_lastPosition : 0;
+    if (!m_hasItem)
+        return 0;
     gint64 pos = 0;
     if (gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) && pos >= 0)
         m_lastPosition = double(pos) / GST_SECOND;
@@ -431,11 +412,6 @@ void GstPlatformEngine::handle(GstMessage *message)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin) && m_seeking) {
-            seekDone();
-            if (m_seeking)
-                break;
-        }
         if (!m_ready && GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
             m_ready = true;
             if (!m_wantPlaying) {
@@ -462,9 +438,6 @@ void GstPlatformEngine::handle(GstMessage *message)
             emit statusChanged(token, Status::Failed);
         break;
     case GST_MESSAGE_EOS:
-        // The end of where it played before a seek still under way.
-        if (m_seeking)
-            break;
         setTimeControl(TimeControl::Paused);
         emit playedToEnd(token);
         break;
@@ -505,7 +478,7 @@ void GstPlatformEngine::handle(GstMessage *message)
 
 void GstPlatformEngine::reportTime()
 {
-    if (!m_hasItem || !m_ready || !m_token || m_seeking)
+    if (!m_hasItem || !m_ready || !m_token)
         return;
     gint64 pos = 0;
     if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
-#include <optional>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -69,14 +68,6 @@ public:
     void onElementAdded(GstElement *element);
 
 private:
-    struct Seek
-    {
-        double secs = 0;
-        bool exact = false;
-    };
-    void startSeek(const Seek &seek);
-    // The pipeline has settled after a seek: the one asked meanwhile goes.
-    void seekDone();
     void pollBus();
     void handle(GstMessage *message);
     void setTimeControl(TimeControl control);
@@ -103,8 +94,6 @@ private:
     bool m_buffering = false;
     TimeControl m_timeControl = TimeControl::Paused;
     mutable double m_lastPosition = 0;
-    bool m_seeking = false;            // a seek is flushing and prerolling
-    std::optional<Seek> m_nextSeek;    // the last seek asked meanwhile
     int m_selectedText = -1;
     quint64 m_cueSerial = 0;
 };

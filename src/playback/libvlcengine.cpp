@@ -599,6 +599,11 @@ void LibVlcEngine::onEvent(int type, LoadToken token, quint64 serial)
         restoreChoices();
         emit trackAdded(token);
         break;
+    case libvlc_MediaPlayerESSelected:
+        // libVLC picks a track of its own too (a forced subtitle), also
+        // after a choice was made.
+        restoreChoices();
+        break;
     case libvlc_MediaPlayerVout:
         readVisibleSize(token);
         break;

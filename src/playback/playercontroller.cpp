@@ -477,10 +477,14 @@ void PlayerController::restartAt(double secs)
     // While a load is still under way its lists are empty: the choices it
     // carries stay.
     if (m_usingVLC) {
-        if (!m_vlcAudioIdx.isEmpty())
+        if (!m_vlcAudioIdx.isEmpty()) {
             m_pendingAudio = m_audioIndex;
-        if (!m_vlcSubIdx.isEmpty())
+            m_pendingAudioOf = m_vlcAudioIdx.size();
+        }
+        if (!m_vlcSubIdx.isEmpty()) {
             m_pendingSub = m_subIndex;
+            m_pendingSubOf = m_vlcSubIdx.size();
+        }
     }
     m_item.startAt = secs;
     setPlaying(true);

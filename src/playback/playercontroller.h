@@ -289,6 +289,11 @@ private:
     bool m_styleRebuildPending = false;
     std::optional<int> m_pendingAudio;
     std::optional<int> m_pendingSub;
+    // The lengths of the lists those choices were made in: libVLC lists a
+    // new player's tracks one by one, and in an order of its own until all
+    // are there.
+    qsizetype m_pendingAudioOf = 0;
+    qsizetype m_pendingSubOf = 0;
     bool m_resumeOnReturn = false;
     quint64 m_loadSerial = 0;             // counts every load; a reconnect acts only if none came since
 

@@ -38,7 +38,7 @@ constexpr libvlc_event_e kEvents[] = {
     libvlc_MediaPlayerOpening,   libvlc_MediaPlayerBuffering,       libvlc_MediaPlayerPlaying,
     libvlc_MediaPlayerPaused,    libvlc_MediaPlayerStopped,         libvlc_MediaPlayerEndReached,
     libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerESAdded,
-    libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerESSelected, libvlc_MediaPlayerVout,
 };
 
 // The visible height of a picture libVLC padded, until the player tells the

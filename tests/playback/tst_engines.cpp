@@ -165,6 +165,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     }
 
+    // Sought to its end or past it, again before the pipeline has settled: it ends.
+    void gstSeeksToTheEnd_data()
+    {
+        QTest::addColumn<QList<double>>("targets");
+        QTest::newRow("to the end") << QList<double>{65};
+        QTest::newRow("quickly to the end and past it") << QList<double>{60, 63, 65, 70, 65};
+    }
+    void gstSeeksToTheEnd()
+    {
+        QFETCH(QList<double>, targets);
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+        bool ready = false, ended = false;
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
+        connect(engine.get(), &PlatformEngine::playedToEnd, this, [&] { ended = true; });
+        engine->open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false}); // 65 s
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        for (double target : targets) {
+            engine->seek(target, true);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    }
+
     void gstFailsBeforeReady()
     {
         const auto engine = engines().platform();
