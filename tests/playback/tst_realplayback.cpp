@@ -74,6 +74,18 @@ class TestRealPlayback : public QObject
         return ctl;
     }
 
+    // The sample movie (40 s, `ext` its container) played to its end on the
+    // row's engine; null when it did not get there.
+    std::unique_ptr<PlayerController> playedToTheEnd(const char *ext)
+    {
+        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.") + QLatin1String(ext), false, QStringLiteral("movies:1000001"));
+        i.startAt = 36;
+        auto ctl = play(i);
+        const bool ended = QTest::qWaitFor([&] { return ctl->state() == PlayerController::State::Playing; }, 10000)
+                           && QTest::qWaitFor([&] { return !ctl->isPlaying(); }, 15000);
+        return ended ? std::move(ctl) : nullptr;
+    }
+
     static void engines()
     {
         QTest::addColumn<int>("engine");
@@ -282,11 +294,8 @@ private slots:
     void playAfterTheEndStartsAgain_data() { engines(); }
     void playAfterTheEndStartsAgain()
     {
-        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));
-        i.startAt = 36; // of 40 s
-        auto ctl = play(i);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ctl->isPlaying(), 15000);
+        auto ctl = playedToTheEnd("mp4");
+        QVERIFY(ctl);
         QVERIFY(ctl->clock()->time() > 38);
         QCOMPARE(ctl->state(), PlayerController::State::Playing);
         ctl->togglePlay();
@@ -303,11 +312,8 @@ private slots:
     void choicesAtTheEndComeBack()
     {
         QFETCH(int, engine);
-        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mkv"), false, QStringLiteral("movies:1000001"));
-        i.startAt = 36;
-        auto ctl = play(i);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ctl->isPlaying(), 15000);
+        auto ctl = playedToTheEnd("mkv");
+        QVERIFY(ctl);
         QCOMPARE(ctl->audios().size(), 2);
         QVERIFY(!ctl->subs().isEmpty());
         ctl->selectAudio(1);
@@ -333,11 +339,8 @@ private slots:
     void restartAfterTheEndReconnects_data() { engines(); }
     void restartAfterTheEndReconnects()
     {
-        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.mp4"), false, QStringLiteral("movies:1000001"));
-        i.startAt = 36;
-        auto ctl = play(i);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ctl->isPlaying(), 15000);
+        auto ctl = playedToTheEnd("mp4");
+        QVERIFY(ctl);
         m_fx->server.http().goDown();
         ctl->seek(20);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
