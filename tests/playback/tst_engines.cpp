@@ -361,12 +361,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 60500, 10000);
         QVERIFY(events > 0);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
-        // Played again where the server has gone, it is a load that fails,
-        // not the end of the media once more.
-        m_fx->server.http().goDown();
+        // Played again when the server has nothing more to send for it (an
+        // empty answer): a load that fails, not the end of the media once more.
+        const QString path = QStringLiteral("/series/%1/%2/5000077.mp4").arg(RealFixture::user(), RealFixture::password());
+        m_fx->server.http().setFault(path, HttpFault{.status = 200, .body = QByteArray()});
         engine->setTimeMs(30000);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Error, 10000);
-        QVERIFY(m_fx->server.http().comeBack());
+        m_fx->server.http().clearFaults();
     }
 
     // A load that cannot open its stream fails as soon as libVLC knows it,
