@@ -74,6 +74,8 @@ void useProcessAgent(const QByteArray &agent)
 
 constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
+// How far before its length a seek to the end of an item goes.
+constexpr double kEndMarginSecs = 0.1;
 
 // playbin's flags: video, audio, text, soft volume (the rest stays off: no
 // visualisation, no overlay drawn into the picture).
@@ -335,7 +337,13 @@ void GstPlatformEngine::seek(double secs, bool exact)
 {
     if (!m_hasItem || !std::isfinite(secs))
         return;
-    const double target = qBound(0.0, secs, 1e9);
+    double target = qBound(0.0, secs, 1e9);
+    // Sent to the very end (its length, or past it), playbin has nothing left
+    // to play and no segment to tell a position from: it never ends, and
+    // stands still. The last moment before the end ends it.
+    const double length = itemDuration();
+    if (std::isfinite(length) && target > length - kEndMarginSecs)
+        target = qMax(0.0, length - kEndMarginSecs);
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
     gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
     m_lastPosition = target;

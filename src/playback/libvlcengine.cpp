@@ -216,6 +216,7 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     link->shared = m_shared;
     link->player = player;
     link->token = token;
+    link->serial = ++m_playerSerial;
     link->chroma = m_chroma;
     link->attach();
     if (m_volume >= 0)
@@ -324,6 +325,7 @@ bool LibVlcEngine::startPlayer(LoadToken token, const VlcMediaOptions &options, 
     m_link->server = server;
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
+    m_shared->reconnects = 0;
     m_shared->current = token;
     if (libvlc_media_player_play(m_link->player) != 0) {
         retirePlayer();
@@ -354,13 +356,10 @@ void LibVlcEngine::restartAt(qint64 ms)
     options.startTime.reset();
     if (ms > 0)
         options.startTime = double(ms) / 1000;
-    if (!startPlayer(token, options, serverOf(QUrl::fromEncoded(m_address)))) {
-        failSoon(token);
-        return;
-    }
-    // It goes on with a load that has played: an end before it plays again
-    // is the end of the media, not a failure to open it.
-    m_link->played = true;
+    // Started as any load is (its server may hold too many players that
+    // went), and an input that ends before it plays is a failure here too.
+    m_waiting = Waiting{QUrl::fromEncoded(m_address), options, token};
+    startWaiting();
 }
 
 void LibVlcEngine::play()
@@ -429,8 +428,11 @@ qint64 LibVlcEngine::timeMs() const
     const quint64 shown = m_link->shown.load();
     TimeLine &t = m_time;
     if (t.lastRaw < 0) {
+        // The first reading since the start or a seek is the time.
         t.lastRaw = t.paceRaw = raw;
         t.lastShown = t.paceShown = shown;
+        t.reported = qMax(t.reported, t.offset + raw);
+        return t.reported;
     }
     if (!t.carried && raw > t.lastRaw) {
         t.lastRaw = raw;
@@ -581,10 +583,11 @@ void LibVlcEngine::setVideoSink(QObject *sink)
     m_frames.setSink(qobject_cast<QVideoSink *>(sink));
 }
 
-void LibVlcEngine::onEvent(int type, LoadToken token)
+void LibVlcEngine::onEvent(int type, LoadToken token, quint64 serial)
 {
-    // Only the current load's player speaks; a refused load has said its last.
-    if (!m_link || m_link->token != token || m_shared->refused == token)
+    // Only the current load's current player speaks (what the player before
+    // it said on its way out is not of this one); a refused load has said its last.
+    if (!m_link || m_link->token != token || m_link->serial != serial || m_shared->refused == token)
         return;
     switch (type) {
     case libvlc_MediaPlayerTimeChanged:
@@ -595,6 +598,11 @@ void LibVlcEngine::onEvent(int type, LoadToken token)
     case libvlc_MediaPlayerESAdded:
         restoreChoices();
         emit trackAdded(token);
+        break;
+    case libvlc_MediaPlayerESSelected:
+        // libVLC picks a track of its own too (a forced subtitle), also
+        // after a choice was made.
+        restoreChoices();
         break;
     case libvlc_MediaPlayerVout:
         readVisibleSize(token);
@@ -623,6 +631,14 @@ void LibVlcEngine::onRefused(LoadToken token)
     // way from its player are dropped.
     retirePlayer();
     m_frames.clear();
+    emit stateChanged(token);
+}
+
+void LibVlcEngine::onAnswerEnded(LoadToken token)
+{
+    if (!m_link || m_link->token != token || m_link->played || m_link->failed)
+        return;
+    m_link->failed = true;
     emit stateChanged(token);
 }
 

@@ -102,9 +102,13 @@ private:
     // Starts the waiting load once its server holds few enough players that went.
     void startWaiting();
     void start(const VlcMediaOptions &options, LoadToken token, const QByteArray &server);
-    void onEvent(int type, LoadToken token);
+    // An event of the player `serial`, of the load `token`.
+    void onEvent(int type, LoadToken token, quint64 serial);
     // libVLC opened an address that is not http or https for the load.
     void onRefused(LoadToken token);
+    // libVLC asks again and again for the load's answer, which ends before
+    // anything plays: the load fails.
+    void onAnswerEnded(LoadToken token);
     void readVisibleSize(LoadToken token);
     void restoreChoices();
 
@@ -124,6 +128,7 @@ private:
     Chroma m_chroma;
     LoadToken m_token = 0;
     LoadToken m_nextToken = 0;
+    quint64 m_playerSerial = 0;
     // The current player's time as reported (timeMs()).
     struct TimeLine
     {

@@ -250,6 +250,8 @@ void PlayerController::rebuildVLC()
     m_retries = 0;
     m_pendingAudio = audio;
     m_pendingSub = sub;
+    m_pendingAudioOf = m_vlcAudioIdx.size();
+    m_pendingSubOf = m_vlcSubIdx.size();
     load();
     if (keepTime)
         m_clock.setTime(t);

@@ -240,6 +240,8 @@ void PlayerController::load()
     }
     m_didSeek = false;
     m_savedFinished = false;
+    m_atEnd = false;
+    m_restarting = false;
     clearTracks();
     if (m_enginesPending) // opened, without a bound, once the engines come
         return;
@@ -451,9 +453,44 @@ void PlayerController::ended()
     m_earlyEndAt.reset();
     saveProgress(m_clock.time(), true);
     if (m_item.next) {
-        if (std::optional<PlayItem> next = m_item.next())
+        if (std::optional<PlayItem> next = m_item.next()) {
             play(*next);
+            return;
+        }
     }
+    // Nothing plays at the end, whatever the engine last said: the button
+    // offers Play, which starts the item again.
+    m_atEnd = true;
+    if (m_usingVLC) {
+        if (m_vlc->state() != VlcEngine::State::Ended)
+            vlcPause();
+    } else {
+        m_platform->pause();
+    }
+    setPlaying(false);
+}
+
+void PlayerController::restartAt(double secs)
+{
+    // The tracks on screen come back on the new load: libVLC's by their
+    // places in its lists (the platform player's by the stored languages).
+    // While a load is still under way its lists are empty: the choices it
+    // carries stay.
+    if (m_usingVLC) {
+        if (!m_vlcAudioIdx.isEmpty()) {
+            m_pendingAudio = m_audioIndex;
+            m_pendingAudioOf = m_vlcAudioIdx.size();
+        }
+        if (!m_vlcSubIdx.isEmpty()) {
+            m_pendingSub = m_subIndex;
+            m_pendingSubOf = m_vlcSubIdx.size();
+        }
+    }
+    m_item.startAt = secs;
+    setPlaying(true);
+    load();
+    m_restarting = true;
+    m_clock.setTime(secs);
 }
 
 void PlayerController::switchToVLC()
@@ -542,7 +579,8 @@ void PlayerController::onPlatformStatus(LoadToken, PlatformEngine::Status status
         m_retries = 0;
         markStarted();
         setState(State::Playing);
-        m_platform->play();
+        if (!m_atEnd) // sent to its end while it opened again
+            m_platform->play();
         loadTracks();
         break;
     case PlatformEngine::Status::Unknown:
@@ -657,6 +695,11 @@ void PlayerController::togglePlay()
 {
     if (m_stopped)
         return;
+    if (m_atEnd) {
+        // An ended player cannot move on: Play starts the item again.
+        restartAt(0);
+        return;
+    }
     if (m_usingVLC) {
         if (m_vlcToken == 0) {
             // The controller stopped libVLC (a live channel while hidden):
@@ -691,7 +734,27 @@ void PlayerController::seek(double secs)
     // An infinity that no known length limited becomes 0.
     if (!std::isfinite(target) || target < 0)
         target = 0;
+    const double d = m_clock.duration();
+    if (!m_item.isLive && d > 0 && target >= d) {
+        // To the end or past it: the item has ended. The engine is not sent
+        // there: what it reports of an end reached that way is not to be
+        // relied on, and the next item plays at once.
+        if (m_atEnd)
+            return;
+        m_clock.setTime(d);
+        if (m_state == State::Playing || m_restarting) {
+            ended();
+            return;
+        }
+    }
     m_clock.setTime(target);
+    if (!m_item.isLive && (m_atEnd || m_state == State::Retrying || (m_restarting && m_state != State::Playing))) {
+        // At the end, while the item opens again from there, or while a
+        // reconnect waits: a load from the target, so the last of several
+        // quick seeks is where it plays.
+        restartAt(target);
+        return;
+    }
     m_savedFinished = false;
     if (m_usingVLC)
         m_vlc->setTimeMs(vlcMs(target));
@@ -751,6 +814,9 @@ void PlayerController::play(const PlayItem &item)
     m_retries = 0;
     m_usingAlt = false;
     m_earlyEndAt.reset();
+    // Track choices waiting for a load of the item that went do not carry over.
+    m_pendingAudio.reset();
+    m_pendingSub.reset();
     m_clock.setTime(0);
     m_clock.setDuration(0);
     m_cuts = 0;

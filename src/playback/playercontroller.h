@@ -182,6 +182,8 @@ private:
     void loadVLC();
     void lost();
     void ended();
+    // The current item again, from `secs`, through a load of its own.
+    void restartAt(double secs);
     void loadFailed();
     void armLoadBound();
     void disarmLoadBound();
@@ -274,6 +276,8 @@ private:
     bool m_didSeek = false;
     std::optional<qint64> m_lastSaveMs;   // none: the distant past
     bool m_savedFinished = false;         // the current item was saved as finished
+    bool m_atEnd = false;                 // an on-demand item stands at its end
+    bool m_restarting = false;            // the load under way started the item again
     std::optional<double> m_earlyEndAt;   // where the last early end of the item came
     qint64 m_seekAtMs = std::numeric_limits<qint64>::min() / 2;
     bool m_stopped = false;
@@ -285,6 +289,11 @@ private:
     bool m_styleRebuildPending = false;
     std::optional<int> m_pendingAudio;
     std::optional<int> m_pendingSub;
+    // The lengths of the lists those choices were made in: libVLC lists a
+    // new player's tracks one by one, and in an order of its own until all
+    // are there.
+    qsizetype m_pendingAudioOf = 0;
+    qsizetype m_pendingSubOf = 0;
     bool m_resumeOnReturn = false;
     quint64 m_loadSerial = 0;             // counts every load; a reconnect acts only if none came since
 

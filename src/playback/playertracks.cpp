@@ -301,13 +301,15 @@ void PlayerController::loadVLCTracks()
     setAudioIndex(qMax(0, int(m_vlcAudioIdx.indexOf(m_vlc->audioTrack()))));
     setSubs(read(m_vlc->subtitleTracks(), m_vlcSubIdx));
     setSubIndex(int(m_vlcSubIdx.indexOf(m_vlc->subtitleTrack())));
-    if (m_pendingAudio && !m_vlcAudioIdx.isEmpty()) {
+    // A choice waits until its list is as long as when it was made.
+    if (m_pendingAudio && m_vlcAudioIdx.size() >= qMax<qsizetype>(1, m_pendingAudioOf)
+        && *m_pendingAudio < m_vlcAudioIdx.size()) {
         const int want = *m_pendingAudio;
         m_pendingAudio.reset();
-        if (want >= 0 && want < m_vlcAudioIdx.size() && want != m_audioIndex)
+        if (want >= 0 && want != m_audioIndex)
             selectAudio(want);
     }
-    if (m_pendingSub && !m_vlcSubIdx.isEmpty()) {
+    if (m_pendingSub && m_vlcSubIdx.size() >= qMax<qsizetype>(1, m_pendingSubOf) && *m_pendingSub < m_vlcSubIdx.size()) {
         const int want = *m_pendingSub;
         m_pendingSub.reset();
         if (want != m_subIndex)

@@ -40,7 +40,7 @@ constexpr libvlc_event_e kEvents[] = {
     libvlc_MediaPlayerOpening,   libvlc_MediaPlayerBuffering,       libvlc_MediaPlayerPlaying,
     libvlc_MediaPlayerPaused,    libvlc_MediaPlayerStopped,         libvlc_MediaPlayerEndReached,
     libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerESAdded,
-    libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerESSelected, libvlc_MediaPlayerVout,
 };
 
 // The visible height of a picture libVLC padded, until the player tells the
@@ -73,6 +73,10 @@ bool isWebAddress(const char *url)
 // fails.
 void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
+    if (fmt && std::strcmp(fmt, "got disconnected, trying to reconnect") == 0) {
+        static_cast<VlcShared *>(data)->noteReconnect();
+        return;
+    }
     if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
         return;
     va_list copy;
@@ -106,6 +110,22 @@ void VlcShared::refuse(LoadToken token)
         QMetaObject::invokeMethod(e, [e, token] { e->onRefused(token); }, Qt::QueuedConnection);
 }
 
+// An answer that ends at once (a 200 without a body) is asked for again and
+// again, without end, and the player stays opening: a load whose answer has
+// ended three times before it played has failed.
+void VlcShared::noteReconnect()
+{
+    constexpr int kEndedAnswers = 3;
+    if (++reconnects != kEndedAnswers)
+        return;
+    const LoadToken token = current.load();
+    if (token == 0)
+        return;
+    QMutexLocker g(&lock);
+    if (LibVlcEngine *e = engine)
+        QMetaObject::invokeMethod(e, [e, token] { e->onAnswerEnded(token); }, Qt::QueuedConnection);
+}
+
 void VlcPlayerLink::attach()
 {
     void *opaque = this;
@@ -127,7 +147,7 @@ void VlcPlayerLink::onEvent(int type)
     if (!e)
         return;
     // Queued to the engine: dropped by Qt if the engine is gone by then.
-    QMetaObject::invokeMethod(e, [e, type, t = token] { e->onEvent(type, t); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(e, [e, type, t = token, s = serial] { e->onEvent(type, t, s); }, Qt::QueuedConnection);
 }
 
 void VlcPlayerLink::playAudio(const qint16 *samples, int count)

@@ -22,8 +22,14 @@ struct VlcShared
     // The last load refused: it left http and https, or its pictures are too large.
     std::atomic<LoadToken> refused{0};
 
+    // Times the current load's http access asked again for an answer that
+    // had ended; counted from the start of its player.
+    std::atomic<int> reconnects{0};
+
     // Any thread: `token` fails once, and nothing more of it is shown.
     void refuse(LoadToken token);
+    // Any thread: the current load's http access asks for its answer again.
+    void noteReconnect();
     // The instance's log callback, with the VlcShared as its data.
     static void watchLog(void *shared, int level, const libvlc_log_t *ctx, const char *fmt, va_list args);
 };
@@ -36,11 +42,14 @@ struct VlcPlayerLink
     std::shared_ptr<VlcShared> shared;
     libvlc_media_player_t *player = nullptr;
     LoadToken token = 0;
+    // Tells it from the players that went before it: a load started again
+    // after its end has a new player with the same token.
+    quint64 serial = 0;
     QByteArray server; // host:port of its stream
     LibVlcEngine::Chroma chroma = LibVlcEngine::Chroma::Auto;
     std::atomic<bool> retired{false}; // set under shared->lock
     // Main thread only: what its events have told of the load so far.
-    bool played = false;  // it has played (or continues a load that had)
+    bool played = false;  // it has played
     bool failed = false;  // it reported an error, or its input ended before playing
 
     // The engine to hand something to, or null; the caller holds shared->lock.

@@ -165,6 +165,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     }
 
+    // Sought to its end or past it, again before the pipeline has settled: it ends.
+    void gstSeeksToTheEnd_data()
+    {
+        QTest::addColumn<QList<double>>("targets");
+        QTest::newRow("to the end") << QList<double>{65};
+        QTest::newRow("quickly to the end and past it") << QList<double>{60, 63, 65, 70, 65};
+    }
+    void gstSeeksToTheEnd()
+    {
+        QFETCH(QList<double>, targets);
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+        bool ready = false, ended = false;
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = s == PlatformEngine::Status::ReadyToPlay; });
+        connect(engine.get(), &PlatformEngine::playedToEnd, this, [&] { ended = true; });
+        engine->open({url("/series/%1/%2/5000077.mp4"), kAgent, 8.0, false}); // 65 s
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        for (double target : targets) {
+            engine->seek(target, true);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    }
+
     void gstFailsBeforeReady()
     {
         const auto engine = engines().platform();
@@ -337,6 +361,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(engine->timeMs() > 60500, 10000);
         QVERIFY(events > 0);
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Ended, 10000);
+        // Played again when the server has nothing more to send for it (an
+        // empty answer): a load that fails, not the end of the media once more.
+        const QString path = QStringLiteral("/series/%1/%2/5000077.mp4").arg(RealFixture::user(), RealFixture::password());
+        m_fx->server.http().setFault(path, HttpFault{.status = 200, .body = QByteArray()});
+        engine->setTimeMs(30000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), VlcEngine::State::Error, 10000);
+        m_fx->server.http().clearFaults();
     }
 
     // A load that cannot open its stream fails as soon as libVLC knows it,
@@ -344,12 +375,16 @@ private slots:
     void vlcFailsAtOnce_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("refused connection") << QString();
-        QTest::newRow("not found") << "/movie/fixture/nope/1000001.mp4";
+        QTest::addColumn<bool>("stops"); // libVLC stops the player by itself
+        QTest::newRow("refused connection") << QString() << true;
+        QTest::newRow("not found") << "/movie/fixture/nope/1000001.mp4" << true;
+        // libVLC asks for it again and again, and would stay opening.
+        QTest::newRow("empty answer") << "/empty/answer.mp4" << false;
     }
     void vlcFailsAtOnce()
     {
         QFETCH(QString, path);
+        QFETCH(bool, stops);
         QUrl address;
         if (path.isEmpty()) {
             QTcpServer closed; // a port that was free a moment ago
@@ -358,6 +393,9 @@ private slots:
         } else {
             address = QUrl(m_fx->server.baseUrl() + path);
         }
+        // A 200 without a body (its range, asked first, is refused).
+        m_fx->server.http().route(QStringLiteral("/empty/answer.mp4"),
+                                  [](const HttpRequest &) { return HttpResponse{200, "video/mp4", {}}; });
         const auto engine = engines().vlc({QStringLiteral("--aout=adummy")});
         QList<VlcEngine::State> seen;
         connect(engine.get(), &VlcEngine::stateChanged, this, [&](LoadToken) { seen << engine->state(); });
@@ -373,7 +411,8 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(seen.contains(VlcEngine::State::Error), names(), 10000);
         // Its stop comes after the error.
-        QTRY_VERIFY_WITH_TIMEOUT(seen.last() == VlcEngine::State::Error && seen.count(VlcEngine::State::Error) > 1, 10000);
+        if (stops)
+            QTRY_VERIFY_WITH_TIMEOUT(seen.last() == VlcEngine::State::Error && seen.count(VlcEngine::State::Error) > 1, 10000);
         QCOMPARE(engine->state(), VlcEngine::State::Error);
         QVERIFY(!seen.contains(VlcEngine::State::Playing));
     }

@@ -353,35 +353,171 @@ private slots:
         QTest::addColumn<double>("duration");
         QTest::addColumn<double>("target");
         QTest::addColumn<double>("expected");
-        QTest::newRow("past the end") << 600.0 << 700.0 << 600.0;
-        QTest::newRow("negative") << 600.0 << -5.0 << 0.0;
-        QTest::newRow("NaN") << 600.0 << double(NAN) << 0.0;
-        QTest::newRow("+inf with a length") << 600.0 << Inf << 600.0;
-        QTest::newRow("-inf") << 600.0 << -Inf << 0.0;
-        QTest::newRow("no length") << 0.0 << 7000.0 << 7000.0;
-        QTest::newRow("+inf without a length") << 0.0 << Inf << 0.0;
+        QTest::addColumn<bool>("ends"); // the end, which the engine is not sent to
+        QTest::newRow("past the end") << 600.0 << 700.0 << 600.0 << true;
+        QTest::newRow("to the end") << 600.0 << 600.0 << 600.0 << true;
+        QTest::newRow("just before the end") << 600.0 << 599.5 << 599.5 << false;
+        QTest::newRow("negative") << 600.0 << -5.0 << 0.0 << false;
+        QTest::newRow("NaN") << 600.0 << double(NAN) << 0.0 << false;
+        QTest::newRow("+inf with a length") << 600.0 << Inf << 600.0 << true;
+        QTest::newRow("-inf") << 600.0 << -Inf << 0.0 << false;
+        QTest::newRow("no length") << 0.0 << 7000.0 << 7000.0 << false;
+        QTest::newRow("+inf without a length") << 0.0 << Inf << 0.0 << false;
     }
     void seek()
     {
         QFETCH(double, duration);
         QFETCH(double, target);
         QFETCH(double, expected);
+        QFETCH(bool, ends);
         for (int engine : {1, 2}) {
             PlaybackFixture f;
             auto c = f.make(PlaybackFixture::movie(), PlayerEngine(engine));
-            if (engine == 2)
+            if (engine == 2) {
+                f.vlc().sendState(VlcEngine::State::Playing);
                 f.vlc().sendTime(1000, qint64(duration * 1000));
-            else {
+            } else {
+                f.platform().sendReady();
                 f.platform().duration = duration > 0 ? duration : NAN;
                 f.platform().sendTime(1);
             }
             c->seek(target);
             QCOMPARE(c->clock()->time(), expected);
-            if (engine == 2)
+            QCOMPARE(c->isPlaying(), !ends);
+            if (ends) {
+                QVERIFY(f.vlc().timeSets.isEmpty());
+                QVERIFY(f.platform().seeks.isEmpty());
+            } else if (engine == 2) {
                 QCOMPARE(f.vlc().timeSets.last(), qint64(expected * 1000));
-            else
+            } else {
                 QCOMPARE(f.platform().seeks.last(), expected);
+            }
         }
+    }
+
+    // A seek to the end or past it is the end of the episode: saved as
+    // finished, and the next one plays at once. Without a next one the item
+    // stands at its end, paused; Play, or a seek back, loads it again from
+    // there (an ended libVLC player cannot move on), and of several quick
+    // seeks the last one decides where it plays.
+    void seekToTheEnd_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("withNext");
+        QTest::newRow("platform, next episode") << int(PlayerEngine::Apple) << true;
+        QTest::newRow("libVLC, next episode") << int(PlayerEngine::Vlc) << true;
+        QTest::newRow("platform, last episode") << int(PlayerEngine::Apple) << false;
+        QTest::newRow("libVLC, last episode") << int(PlayerEngine::Vlc) << false;
+    }
+    void seekToTheEnd()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, withNext);
+        const bool vlc = PlayerEngine(engine) == PlayerEngine::Vlc;
+        PlaybackFixture f;
+        PlayItem first = PlaybackFixture::movie();
+        first.key = QStringLiteral("series:1");
+        PlayItem second = PlaybackFixture::movie();
+        second.key = QStringLiteral("series:2");
+        first.next = [&] { return withNext ? std::optional<PlayItem>(second) : std::nullopt; };
+        auto c = f.make(first, PlayerEngine(engine));
+        auto opens = [&] { return vlc ? f.vlc().opens.size() : f.platform().opens.size(); };
+        auto playAt = [&](double secs) {
+            if (vlc) {
+                f.vlc().sendState(VlcEngine::State::Playing);
+                f.vlc().sendTime(qint64(secs * 1000), 100'000);
+            } else {
+                f.platform().duration = 100;
+                f.platform().sendReady();
+                f.platform().sendTime(secs);
+            }
+        };
+        playAt(30);
+        QVERIFY(f.library.positions().contains(first.key));
+        for (double target = 100; c->item() == first && target < 200; target += 10)
+            c->seek(target);
+        QVERIFY(!f.library.progress().contains(first.key)); // saved as finished
+        if (withNext) {
+            QCOMPARE(c->item(), second);
+            QCOMPARE(stateOf(*c), QStringLiteral("loading"));
+            return;
+        }
+        QCOMPARE(c->clock()->time(), 100.0);
+        QVERIFY(!c->isPlaying());
+        QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+        QCOMPARE(opens(), 1);
+        QVERIFY(vlc ? f.vlc().timeSets.isEmpty() : f.platform().seeks.isEmpty());
+
+        // Play starts it again from the beginning, through a load.
+        c->togglePlay();
+        QVERIFY(c->isPlaying());
+        QCOMPARE(stateOf(*c), QStringLiteral("loading"));
+        QCOMPARE(opens(), 2);
+        QVERIFY(vlc ? !f.vlc().opens.last().startTime : f.platform().seeks.isEmpty());
+        playAt(1);
+        QVERIFY(c->isPlaying());
+
+        // At the end again, then three quick seeks back: the load of the last one plays.
+        c->seek(100);
+        QVERIFY(!c->isPlaying());
+        for (double target : {90.0, 80.0, 70.0})
+            c->seek(target);
+        QCOMPARE(c->clock()->time(), 70.0);
+        QVERIFY(c->isPlaying());
+        if (vlc) {
+            QCOMPARE(f.vlc().opens.last().startTime.value_or(-1), 70.0);
+        } else {
+            f.platform().sendReady();
+            QCOMPARE(f.platform().seeks.last(), 70.0);
+        }
+        // Seeks once it plays go to the engine.
+        const qsizetype loads = opens();
+        playAt(71);
+        c->seek(50);
+        QCOMPARE(opens(), loads);
+        QCOMPARE(vlc ? double(f.vlc().timeSets.last()) / 1000 : f.platform().seeks.last(), 50.0);
+    }
+
+    // A load that starts the item again after its end is a load like any
+    // other: its failure is a lost stream, reconnected from where it was
+    // asked to start, and the tracks on screen come back with it.
+    void restartAfterTheEnd()
+    {
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        f.vlc().audio = {{1, QStringLiteral("Track 1 - [Spanish]")}, {2, QStringLiteral("Track 2 - [English]")}};
+        f.vlc().subtitles = {{-1, QStringLiteral("Disable")}, {3, QStringLiteral("Track 1 - [English]")},
+                             {4, QStringLiteral("Track 2 - [English]")}};
+        f.vlc().audioCurrent = 1;
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(95'000, 100'000);
+        f.vlc().sendState(VlcEngine::State::Ended);
+        QVERIFY(!c->isPlaying());
+        // Chosen at the end, on a player that no longer plays.
+        c->selectAudio(1);
+        c->selectSub(1);
+        c->seek(40);
+        QCOMPARE(stateOf(*c), QStringLiteral("loading"));
+        QCOMPARE(f.vlc().opens.size(), 2);
+        QCOMPARE(f.vlc().opens.last().startTime.value_or(-1), 40.0);
+        f.vlc().sendState(VlcEngine::State::Error);
+        QCOMPARE(stateOf(*c), QStringLiteral("retrying(1)"));
+        f.scheduler.advanceSecs(2);
+        QCOMPARE(f.vlc().opens.size(), 3);
+        QCOMPARE(f.vlc().opens.last().startTime.value_or(-1), 40.0);
+        // The new player starts on its own defaults and lists its tracks one by one.
+        f.vlc().audioCurrent = 1;
+        f.vlc().subtitleCurrent = -1;
+        const QList<VlcTrack> subs = f.vlc().subtitles;
+        f.vlc().subtitles = subs.mid(0, 2);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().subtitles = subs;
+        f.vlc().sendTrackAdded();
+        QCOMPARE(stateOf(*c), QStringLiteral("playing"));
+        QCOMPARE(c->audioIndex(), 1);
+        QCOMPARE(f.vlc().audioCurrent, 2);
+        QCOMPARE(c->subIndex(), 1);
+        QCOMPARE(f.vlc().subtitleCurrent, 4);
     }
 
     // libVLC gets 32-bit milliseconds: a target beyond stays within them.

@@ -103,6 +103,18 @@ class TestRealPlayback : public QObject
         return ctl;
     }
 
+    // The sample movie (40 s, `ext` its container) played to its end on the
+    // row's engine; null when it did not get there.
+    std::unique_ptr<PlayerController> playedToTheEnd(const char *ext)
+    {
+        PlayItem i = item(QStringLiteral("/movie/%1/%2/1000001.") + QLatin1String(ext), false, QStringLiteral("movies:1000001"));
+        i.startAt = 36;
+        auto ctl = play(i);
+        const bool ended = QTest::qWaitFor([&] { return ctl->state() == PlayerController::State::Playing; }, 10000)
+                           && QTest::qWaitFor([&] { return !ctl->isPlaying(); }, 15000);
+        return ended ? std::move(ctl) : nullptr;
+    }
+
     static void engines()
     {
         QTest::addColumn<int>("engine");
@@ -131,6 +143,9 @@ private slots:
         m_fx->server.http().clearRequests();
         m_fx->server.http().clearFaults();
         m_pitch.reset();
+        // Track languages chosen by a case before do not carry over.
+        m_fx->prefs.remove(QLatin1String(PlayerController::AudioLangKey));
+        m_fx->prefs.remove(QLatin1String(PlayerController::SubLangKey));
     }
 
     void streamsPlay_data()
@@ -227,6 +242,142 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->item().id, second.id, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Playing, 10000);
+        ctl->stop();
+    }
+
+    // An episode sought forward again and again, faster than the engine
+    // settles, past its end: it has ended, and the next one plays.
+    void seeksPastTheEndPlayTheNext_data() { engines(); }
+    void seeksPastTheEndPlayTheNext()
+    {
+        PlayItem first = item(QStringLiteral("/series/%1/%2/5000077.mp4"), false, QStringLiteral("series:5000077"));
+        first.startAt = 50;
+        const PlayItem second = item(QStringLiteral("/series/%1/%2/5000078.mp4"), false, QStringLiteral("series:5000078"));
+        first.next = [second] { return std::optional<PlayItem>(second); };
+        m_fx->library.setProgress(first.key, 30, 65); // where it was watched to before
+        auto ctl = play(first);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 50.5, 10000);
+        for (int i = 0; i < 7 && ctl->item().id == first.id; ++i) {
+            ctl->seek(ctl->clock()->time() + 5);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->item().id, second.id, 10000);
+        QVERIFY(!m_fx->library.positions().contains(first.key)); // saved as finished
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 0.5, 10000);
+        ctl->stop();
+    }
+
+    // Sought back again and again from the middle to before the start,
+    // faster than the engine settles or each once the engine has told its
+    // time: every seek goes from where the last one aimed, and it plays the
+    // same episode from its start, without an end or a reconnect on the way.
+    void seeksBackLandAtTheStart_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("paced");
+        for (auto [name, e] : {std::pair{"GStreamer", PlayerEngine::Apple}, std::pair{"libVLC", PlayerEngine::Vlc}}) {
+            QTest::addRow("%s, at once", name) << int(e) << false;
+            QTest::addRow("%s, each answered", name) << int(e) << true;
+        }
+    }
+    void seeksBackLandAtTheStart()
+    {
+        QFETCH(bool, paced);
+        PlayItem first = item(QStringLiteral("/series/%1/%2/5000077.mp4"), false, QStringLiteral("series:5000077"));
+        first.startAt = 33;
+        bool nextAsked = false;
+        first.next = [&nextAsked] {
+            nextAsked = true;
+            return std::optional<PlayItem>();
+        };
+        auto ctl = play(first);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 33.5, 10000);
+        bool interrupted = false;
+        connect(ctl.get(), &PlayerController::stateChanged, this,
+                [&] { interrupted = interrupted || ctl->state() != PlayerController::State::Playing; });
+        for (int i = 0; i < 4; ++i) {
+            const double target = qMax(0.0, ctl->clock()->time() - 10);
+            ctl->seek(target);
+            bool told = false;
+            const auto report = connect(ctl->clock(), &PlaybackClock::timeChanged, this, [&] { told = true; });
+            QCoreApplication::processEvents();
+            // (At 0 the engine's word may leave the clock as it is.)
+            if (paced && target > 0)
+                QTRY_VERIFY_WITH_TIMEOUT(told, 5000);
+            disconnect(report);
+            if (!paced || target == 0)
+                continue;
+            QVERIFY2(qAbs(ctl->clock()->time() - target) < 2,
+                     qPrintable(QStringLiteral("%1 after a seek to %2").arg(ctl->clock()->time()).arg(target)));
+        }
+        // It plays on from the start: two seconds of it, in order.
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->clock()->time() > 2, 10000);
+        QVERIFY2(ctl->clock()->time() < 6, QByteArray::number(ctl->clock()->time()));
+        QVERIFY(ctl->isPlaying());
+        QVERIFY(!interrupted);
+        QVERIFY(!nextAsked);
+        QCOMPARE(ctl->item().id, first.id);
+        ctl->stop();
+    }
+
+    // Play on a movie that has played to its end starts it again from the
+    // beginning; at the end the button offers Play.
+    void playAfterTheEndStartsAgain_data() { engines(); }
+    void playAfterTheEndStartsAgain()
+    {
+        auto ctl = playedToTheEnd("mp4");
+        QVERIFY(ctl);
+        QVERIFY(ctl->clock()->time() > 38);
+        QCOMPARE(ctl->state(), PlayerController::State::Playing);
+        ctl->togglePlay();
+        QVERIFY(ctl->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 1, 10000);
+        QVERIFY2(ctl->clock()->time() < 6, QByteArray::number(ctl->clock()->time()));
+        QVERIFY(ctl->isPlaying());
+        ctl->stop();
+    }
+
+    // Tracks chosen at the end, while nothing plays, are the ones heard and
+    // shown once a seek back plays the movie again.
+    void choicesAtTheEndComeBack_data() { engines(); }
+    void choicesAtTheEndComeBack()
+    {
+        QFETCH(int, engine);
+        auto ctl = playedToTheEnd("mkv");
+        QVERIFY(ctl);
+        QCOMPARE(ctl->audios().size(), 2);
+        QVERIFY(!ctl->subs().isEmpty());
+        ctl->selectAudio(1);
+        ctl->selectSub(0);
+        ctl->seek(20);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 20.5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->subIndex(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->audioIndex(), 1, 5000);
+        m_pitch.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_pitch.pitch() - 880) < 20, 8000);
+        if (PlayerEngine(engine) == PlayerEngine::Vlc) // it draws the cues into the picture itself
+            QCOMPARE(ctl->vlc()->subtitleTrack(), ctl->vlc()->subtitleTracks().value(1).id);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!ctl->cue().isEmpty(), 5000);
+        QCOMPARE(ctl->subIndex(), 0);
+        QCOMPARE(ctl->audioIndex(), 1);
+        ctl->stop();
+    }
+
+    // A movie at its end whose server has gone: a seek back is a load that
+    // fails, so the player reconnects (not the end of the movie once more),
+    // and plays from there once the server is back.
+    void restartAfterTheEndReconnects_data() { engines(); }
+    void restartAfterTheEndReconnects()
+    {
+        auto ctl = playedToTheEnd("mp4");
+        QVERIFY(ctl);
+        m_fx->server.http().goDown();
+        ctl->seek(20);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), PlayerController::State::Retrying, 20000);
+        QVERIFY(m_fx->server.http().comeBack());
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->state() == PlayerController::State::Playing && ctl->clock()->time() > 20.5, 30000);
+        QVERIFY2(ctl->clock()->time() < 30, QByteArray::number(ctl->clock()->time()));
         ctl->stop();
     }
 

@@ -205,9 +205,11 @@ private slots:
         QCOMPARE(ctl.state(), PlayerController::State::Playing);
         QCOMPARE(ctl.cuts(), 0);
 
+        QVERIFY(!ctl.isPlaying());
         ctl.seek(end - 10);
-        QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 1, PlayMs);
-        QCOMPARE(ctl.vlc()->state(), VlcEngine::State::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.state() == PlayerController::State::Playing
+                                     && ctl.vlc()->state() == VlcEngine::State::Playing,
+                                 PlayMs);
         QVERIFY(ctl.isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
         QCOMPARE(ctl.state(), PlayerController::State::Playing);
