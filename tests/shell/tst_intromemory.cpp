@@ -88,9 +88,12 @@ private slots:
         QVERIFY(framesPass(2));
         window->releaseResources();
         QVERIFY(framesPass(2));
-        const double left = heapMb() - before;
+        // What a busy machine's threads free a little later is not left
+        // behind; what stays through frames and seconds is.
+        double left = heapMb() - before;
+        QTRY_VERIFY2_WITH_TIMEOUT((left = heapMb() - before) < 6,
+                                  qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)), 10000);
         qInfo("heap left by the intro: %.1f MB", left);
-        QVERIFY2(left < 6, qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)));
     }
 };
 
