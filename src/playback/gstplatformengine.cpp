@@ -144,6 +144,11 @@ void onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer self)
     static_cast<GstPlatformEngine *>(self)->onElementAdded(element);
 }
 
+void onTextTagsChanged(GstElement *, gint, gpointer self)
+{
+    static_cast<GstPlatformEngine *>(self)->onTextTags();
+}
+
 QVideoFrameFormat::PixelFormat pixelFormat(GstVideoFormat f)
 {
     switch (f) {
@@ -228,6 +233,7 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
     }
     g_signal_connect(m_playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
     g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), this);
+    g_signal_connect(m_playbin, "text-tags-changed", G_CALLBACK(onTextTagsChanged), this);
 
     m_busTimer.setInterval(kBusPollMs);
     connect(&m_busTimer, &QTimer::timeout, this, &GstPlatformEngine::pollBus);
@@ -251,6 +257,22 @@ void GstPlatformEngine::onElementAdded(GstElement *element)
     // downloaders of the segments) gets the application's user agent.
     setAgent(element, m_userAgent);
     m_meter.watch(element);
+}
+
+void GstPlatformEngine::onTextTags()
+{
+    // A text stream's tags (its language, its title) travel with its sparse
+    // cues and may reach playbin only after the preroll, when the options
+    // were read without them: a forced track would then be listed beside
+    // the full one of its language. They are read again once the tags are in.
+    const LoadToken token = m_token;
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            if (token && token == m_token && m_ready)
+                emit tracksChanged(token);
+        },
+        Qt::QueuedConnection);
 }
 
 LoadToken GstPlatformEngine::open(const PlatformOpen &request)

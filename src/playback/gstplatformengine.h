@@ -66,6 +66,7 @@ public:
     void onVideoSample(void *sample);
     void onTextSample(void *sample);
     void onElementAdded(GstElement *element);
+    void onTextTags();
 
 private:
     void pollBus();

@@ -38,6 +38,9 @@ struct EngineFactory
     // Starts their one-time set-up in the background (once per process): the
     // library is opened there, off the window's thread.
     static void prepareSystem();
+    // Whether that set-up has been started: until it has, nothing of the
+    // engines' library is mapped.
+    static bool systemPrepareStarted();
 };
 
 // What every player controller works with, built once by the composition root.

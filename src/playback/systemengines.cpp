@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThreadPool>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -24,6 +25,12 @@ SetUp &setUp()
 {
     static SetUp s;
     return s;
+}
+
+std::atomic_bool &prepareStarted()
+{
+    static std::atomic_bool started{false};
+    return started;
 }
 
 // On the main thread, once the set-up has finished.
@@ -84,10 +91,8 @@ EngineFactory EngineFactory::fromModule(std::function<EngineModule *()> module,
 void EngineFactory::prepareSystem()
 {
     {
-        static bool started = false;
-        if (started)
+        if (prepareStarted().exchange(true))
             return;
-        started = true;
         QMutexLocker lock(&setUp().lock);
         setUp().running = true;
     }
@@ -101,4 +106,9 @@ void EngineFactory::prepareSystem()
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, runWaiting, Qt::QueuedConnection);
     });
+}
+
+bool EngineFactory::systemPrepareStarted()
+{
+    return prepareStarted();
 }

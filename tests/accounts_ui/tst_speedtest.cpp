@@ -232,7 +232,10 @@ private slots:
         // A load that ends in time stops the limit.
         model.start();
         model.loadStatus(2, 0);
-        QTest::qWait(120);
+        // Past the limit's end: a timer due after it has gone off.
+        bool past = false;
+        QTimer::singleShot(100, Qt::PreciseTimer, this, [&past] { past = true; });
+        QTRY_VERIFY(past);
         QCOMPARE(model.phase(), Phase::Loading);
     }
 

@@ -135,10 +135,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[4].id)->property("loaded").toBool(), 15000);
         QVERIFY(posterOf(c.movies[6].id));
         QTRY_VERIFY_WITH_TIMEOUT(posterOf(c.movies[6].id)->property("loaded").toBool(), 15000);
-        QTest::qWait(500);
+        // The picture of a poster has come to its end: drawn, failed, or
+        // never asked for (no address it loads).
+        const auto settled = [](QQuickItem *poster) {
+            for (QQuickItem *child : poster->childItems())
+                if (child->inherits("QQuickImageBase")) {
+                    const int status = child->property("status").toInt();
+                    return status == 1 /* Ready */ || status == 3 /* Error */
+                           || (status == 0 /* Null */ && child->property("source").toUrl().isEmpty());
+                }
+            return false;
+        };
         for (int i : {0, 1, 2}) {
             QQuickItem *p = posterOf(c.movies[i].id);
             QVERIFY(p);
+            QTRY_VERIFY2_WITH_TIMEOUT(settled(p), qPrintable(QString::number(i)), 15000);
             QVERIFY2(!p->property("loaded").toBool(), qPrintable(QString::number(i)));
         }
         // The failing ones were really asked for: the symbol is the answer's doing.

@@ -32,6 +32,13 @@ class TestSectionModel : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(m.property("settled").toULongLong() == m.generation(), 10000);
     }
+    // Every pass started has ended and handed its rows back: no further
+    // result can come.
+    static void drain()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
     static void track(SectionModel &m)
     {
         m.setProperty("settled", 0ull);
@@ -365,7 +372,7 @@ private slots:
         m->setQuery("g");
         m->setQuery("go");
         settle(*m);
-        QTest::qWait(100);
+        drain();
         QCOMPARE(spy.count(), 1);
         SectionPassInput in;
         in.section = Section::Movies;
@@ -388,7 +395,7 @@ private slots:
         m->setQuery("s");
         m->setQuery("se");
         settle(*m);
-        QTest::qWait(100);
+        drain();
         QCOMPARE(spy.count(), 1);
         QVERIFY(m->count() > 0);
     }

@@ -56,7 +56,10 @@ private slots:
             s.after(10, &gone, [&] { ran += 1000; });
         }
         QTRY_COMPARE(ran, 1);
-        QTest::qWait(50);
+        // Work due after all of them has run: none of them can run any more.
+        bool later = false;
+        s.after(30, &owner, [&] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(ran, 1);
     }
 };

@@ -13,7 +13,30 @@ Q_DECLARE_METATYPE(QList<TimeRange>)
 
 namespace {
 const QString Key = QStringLiteral("TestPanelKey0123456789abcdefghijklmnopqr");
-}
+
+// Counts the requests made and ended: with none in flight, a beat the panel
+// has not received is one that never went out.
+class CountingNam : public QNetworkAccessManager
+{
+public:
+    CountingNam()
+    {
+        connect(this, &QNetworkAccessManager::finished, this, [this] { ++m_ended; });
+    }
+    bool idle() const { return m_made == m_ended; }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++m_made;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    int m_made = 0;
+    int m_ended = 0;
+};
+} // namespace
 
 // The heartbeat against the sample operator's panel, which records requests.
 class TestHeartbeat : public QObject
@@ -26,7 +49,7 @@ class TestHeartbeat : public QObject
     std::unique_ptr<LocalVault> vault;
     MemorySecretStore legacy;
     std::unique_ptr<Keychain> keychain;
-    QNetworkAccessManager nam;
+    CountingNam nam;
     std::unique_ptr<PanelAPI> panel;
     std::unique_ptr<PlaybackFixture> f;
 
@@ -50,6 +73,8 @@ class TestHeartbeat : public QObject
         }
         return out;
     }
+    // Every request made so far (pings, beats) has had its answer.
+    void quiet() { QTRY_VERIFY_WITH_TIMEOUT(nam.idle(), 10000); }
     // Moves time on and lets the beat's requests finish.
     void advance(double secs, int expectBeats)
     {
@@ -78,7 +103,7 @@ private slots:
     {
         f.reset();
         // Let a final beat still on its way finish before the panel goes.
-        QTest::qWait(300);
+        quiet();
         panel.reset();
         op.reset();
     }
@@ -147,7 +172,7 @@ private slots:
         f->platform().sendFailed();
         QCOMPARE(c->state(), PlayerController::State::Retrying);
         f->scheduler.advanceSecs(120); // the reloads get no answer: failed in the end
-        QTest::qWait(300);
+        quiet();
         QCOMPARE(beats().size(), 1);
         c->retry();
         f->platform().sendReady();
@@ -166,7 +191,7 @@ private slots:
         c->play(PlaybackFixture::live());
         f->platform().sendReady();
         f->scheduler.advanceSecs(14);
-        QTest::qWait(200);
+        quiet();
         QCOMPARE(beats().size(), 1);
         advance(1, 2);
     }
@@ -193,7 +218,7 @@ private slots:
         QCOMPARE(beats().first().first, QJsonObject({{"title", ""}}));
         QVERIFY(beats().first().second.isUndefined());
         f->scheduler.advanceSecs(600);
-        QTest::qWait(300);
+        quiet();
         QCOMPARE(beats().size(), 1);
     }
 
@@ -205,7 +230,7 @@ private slots:
         f->platform().sendReady();
         f->scheduler.advanceSecs(15);
         c->stop();
-        QTest::qWait(300);
+        quiet();
         QCOMPARE(beats().size(), 0);
     }
 

@@ -2,6 +2,7 @@
 // the test drives by hand and a scheduler the test moves forward: when the
 // controls hide, toasts, zapping, the next-episode card, the live programme,
 // full screen, the sleep timer, the libVLC style rebuild and the panels.
+#include "answers.h"
 #include "appfixture.h"
 #include "fakeengines.h"
 #include "playerviewmodel.h"
@@ -300,6 +301,7 @@ private slots:
         slow.delayMs = 700;
         slow.times = 2;
         m_f->op.iptvServers().first()->setActionFault(QStringLiteral("get_short_epg"), slow);
+        const TestSupport::Answers epgAnswers(m_f->root.xtream().nam(), QStringLiteral("get_short_epg"));
         auto vm = make(channel(ids, ids.at(0)));
         vm->start();
         vm->zap(1);
@@ -308,7 +310,7 @@ private slots:
         QTRY_VERIFY(!vm->epg().isEmpty());
         QCOMPARE(shown(vm->epg()), shown(answers.at(2)));
         // The late answers for the channels left behind arrive and are dropped.
-        QTest::qWait(1200);
+        QVERIFY(epgAnswers.settle(3));
         QCOMPARE(shown(vm->epg()), shown(answers.at(2)));
         QCOMPARE(vm->programmeTitle(), answers.at(2).first().title);
     }

@@ -219,10 +219,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(start.root()->app().route(), Route::login(false), 15000);
         // The intro asked for the configuration (on a busy machine it may come just after).
         QTRY_VERIFY_WITH_TIMEOUT(start.root()->remote().loaded(), 10000);
-        // Neither the intro nor the login plays anything: the engines wait for a section.
-        QTest::qWait(500);
-        for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})
-            QVERIFY2(!TestSupport::mapped(lib), lib);
+        // Neither the intro nor the login plays anything: the engines wait for
+        // a section. Their set-up, the only way to them, has not even started.
+        const auto noEngines = [] {
+            QVERIFY(!EngineFactory::systemPrepareStarted());
+            for (const char *lib : {"liblumora_engines.so", "libgstreamer-1.0.so", "libvlc.so"})
+                QVERIFY2(!TestSupport::mapped(lib), lib);
+        };
+        noEngines();
+        if (QTest::currentTestFailed())
+            return;
         // The other screens' files are read ahead from the login on, the
         // section screen's among them; its players' are not: the media
         // library stays out until a player opens.
@@ -239,6 +245,9 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(readAhead(), 20000);
         QVERIFY(!TestSupport::mapped("libQt6Multimedia.so"));
+        noEngines();
+        if (QTest::currentTestFailed())
+            return;
         // The first section opened starts their set-up, which opens their library.
         start.root()->app().goSection(QStringLiteral("live"));
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::mapped("libgstreamer-1.0.so"), 60000);

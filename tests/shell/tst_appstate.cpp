@@ -228,9 +228,12 @@ private slots:
         f->op.panel().setFault(PanelEndpoints::helloPath(), slow);
         QVERIFY(run(f->app.login("demo", "demo", true)).ok());
         QTRY_COMPARE(f->op.panel().requests(PanelEndpoints::helloPath()).size(), 1);
+        const PanelSession greeted{f->app.session()->account, f->app.session()->server};
         f->app.signOut(false, false);
         f->op.panel().releaseHeld();
-        QTest::qWait(300); // the greeting's answer arrives after the sign-out
+        // The greeting's answer arrives after the sign-out: the panel client
+        // keeps its inbox, and the greeting has ended once it has.
+        QTRY_COMPARE(f->panel.cachedInbox(greeted).size(), 1);
         QCOMPARE(f->op.panel().requests(PanelEndpoints::helloPath()).size(), 1);
         QVERIFY(f->app.inbox().isEmpty());
     }

@@ -2,6 +2,7 @@
 // operator (signed in as demo): what the pages show before and after the
 // server's answer, answers that come after the page is gone, the episode
 // chain, and the live selection with its short EPG.
+#include "answers.h"
 #include "appfixture.h"
 #include "episodechain.h"
 #include "livelistmodel.h"
@@ -262,13 +263,14 @@ private slots:
         slow.delayMs = 500;
         slow.times = 1;
         server()->setActionFault("get_short_epg", slow);
+        const TestSupport::Answers epgAnswers(m_f->root.xtream().nam(), QStringLiteral("get_short_epg"));
         QVERIFY(list.tap(0, true).isNull());
         QCOMPARE(list.selId(), model.liveAt(0).id);
         QVERIFY(list.tap(1, true).isNull());
         QCOMPARE(list.selId(), model.liveAt(1).id);
         QTRY_VERIFY_WITH_TIMEOUT(!list.nowText().isEmpty(), 5000);
         const QList<EpgEntry> b = model.liveEpg();
-        QTest::qWait(800); // A's late answer arrives
+        QVERIFY(epgAnswers.settle(2)); // A's late answer arrives
         QCOMPARE(model.liveEpg(), b);
         QCOMPARE(list.selId(), model.liveAt(1).id);
         // The selected channel again: the full player.

@@ -56,7 +56,14 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(500);
+        // Frames the window has shown; the square keeps them coming.
+        int frames = 0;
+        connect(window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::QueuedConnection);
+        const auto framesPass = [&frames](int n) {
+            const int until = frames + n;
+            return QTest::qWaitFor([&] { return frames >= until; }, 10000);
+        };
+        QVERIFY(framesPass(3));
         const double before = heapMb();
 
         // The intro plays through at its own pace, the light's sweep included.
@@ -72,14 +79,21 @@ private slots:
         QCOMPARE(script->property("step").toInt(), 11);
         window->grabWindow().save(QStringLiteral(SHOT_DIR "/intromemory-end.png"));
 
-        // Gone, and the renderer asked to let go of what it keeps, as the app does.
+        // Gone, drawn without it, and the renderer asked to let go of what it
+        // keeps, as the app does; then drawn again, which frees what the
+        // renderer's thread had only marked to go.
+        const QPointer<QQuickItem> gone = intro;
         window->setProperty("intro", false);
-        QTest::qWait(300);
+        QTRY_VERIFY(!gone);
+        QVERIFY(framesPass(2));
         window->releaseResources();
-        QTest::qWait(500);
-        const double left = heapMb() - before;
+        QVERIFY(framesPass(2));
+        // What a busy machine's threads free a little later is not left
+        // behind; what stays through frames and seconds is.
+        double left = heapMb() - before;
+        QTRY_VERIFY2_WITH_TIMEOUT((left = heapMb() - before) < 6,
+                                  qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)), 10000);
         qInfo("heap left by the intro: %.1f MB", left);
-        QVERIFY2(left < 6, qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "sectionmodel.h"
 #include "testsupport.h"
 
+#include <QCursor>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -91,10 +92,18 @@ class TestSectionView : public QObject
         QObject *tip = toolTip();
         return tip && tip->property("visible").toBool() && tip->property("text").toString() == text;
     }
+    // The pointer goes to `at`, the display's own with it: a crossing event
+    // the display still sends for an earlier resize of the window would
+    // otherwise put the hover back where its pointer was left.
+    void pointTo(QPoint at)
+    {
+        QCursor::setPos(m_window->screen(), m_window->mapToGlobal(at));
+        QTest::mouseMove(m_window, at);
+    }
     void hover(QQuickItem *target)
     {
         QVERIFY(target);
-        QTest::mouseMove(m_window, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        pointTo(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
     QObject *screen() const { return viewProperty("screen").value<QObject *>(); }
 
@@ -204,7 +213,7 @@ private slots:
         QTRY_COMPARE(toolTip()->property("opacity").toDouble(), 1.0);
         m_f->app.goHome();
         QTRY_VERIFY(!toolTip()->property("visible").toBool());
-        QTest::mouseMove(m_window, QPoint(m_window->width() - 20, m_window->height() - 20));
+        pointTo(QPoint(m_window->width() - 20, m_window->height() - 20));
         goSection("movies");
     }
 
@@ -212,7 +221,7 @@ private slots:
     // shows its tooltip.
     void nothingUnderADetailPageIsHovered()
     {
-        QTest::mouseMove(m_window, QPoint(m_window->width() - 20, m_window->height() - 20));
+        pointTo(QPoint(m_window->width() - 20, m_window->height() - 20));
         screen()->setProperty("railOpen", false);
         auto *sm = qobject_cast<SectionModel *>(sectionModel());
         QTRY_VERIFY(sm && sm->count() > 0);
@@ -224,11 +233,11 @@ private slots:
         QQuickItem *toggle = inView("railToggle");
         // Over the rail's toggle and its rows: the hover is the page's alone.
         for (int dy : {0, 60, 120}) {
-            QTest::mouseMove(m_window, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2 + dy)).toPoint());
+            pointTo(toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2 + dy)).toPoint());
             QVERIFY(!toggle->property("hovered").toBool());
             QVERIFY(!screen()->property("railOpen").toBool());
         }
-        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
+        pointTo(QPoint(m_window->width() / 2, m_window->height() / 2));
         view()->setProperty("movie", QVariant::fromValue<QObject *>(nullptr));
     }
 
