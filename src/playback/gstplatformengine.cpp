@@ -265,12 +265,13 @@ void GstPlatformEngine::onTextTags()
     // cues and may reach playbin only after the preroll, when the options
     // were read without them: a forced track would then be listed beside
     // the full one of its language. They are read again once the tags are in.
-    const LoadToken token = m_token;
+    // This runs on a streaming thread: the load is looked at on the engine's
+    // own (a late call of an earlier load only reads the list once more).
     QMetaObject::invokeMethod(
         this,
-        [this, token] {
-            if (token && token == m_token && m_ready)
-                emit tracksChanged(token);
+        [this] {
+            if (m_token && m_ready)
+                emit tracksChanged(m_token);
         },
         Qt::QueuedConnection);
 }
