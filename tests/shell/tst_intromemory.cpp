@@ -64,6 +64,9 @@ private slots:
             return QTest::qWaitFor([&] { return frames >= until; }, 10000);
         };
         QVERIFY(framesPass(3));
+        // Measured as the end is: after the renderer let go and drew again.
+        window->releaseResources();
+        QVERIFY(framesPass(2));
         const double before = heapMb();
 
         // The intro plays through at its own pace, the light's sweep included.
