@@ -164,6 +164,7 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
     QPointer<ContentStore> self(this);
     const auto current = [&] { return self && generation == m_generation; };
     const XtreamClient client{session.server, session.creds, m_xtream};
+    const quint64 removalsAtStart = m_removals.value(session.accountKey());
 
     SectionCatalog fresh;
     bool ok = false;
@@ -203,28 +204,36 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
     if (ok) {
         fresh.updated = m_clock->now();
         // The file belongs to the account the download was made for, whoever is attached now.
-        const QString path = cachePath(session.accountKey(), section);
+        const QString key = session.accountKey();
+        const QString path = cachePath(key, section);
         const quint64 serial = ++m_serial;
-        m_latest.insert(path, serial);
-        m_unsaved.remove(path); // this catalog replaces one still waiting for the file
-        auto writing = QtConcurrent::run(&m_writer, [fresh, path]() { return writeCatalog(path, fresh); });
-        const bool saved = co_await writing;
-        if (!self)
-            co_return;
-        const bool latest = m_latest.value(path) == serial;
-        // Kept until the file can be written, unless a newer write of the
-        // file was asked meanwhile: that one is what the file is to hold, and
-        // it reports for the file.
-        if (!saved && latest)
-            m_unsaved.insert(path, PendingSave{fresh, session.accountKey(), section, generation, serial});
-        if (saved || latest)
-            emit saveResult(saved && m_unsaved.isEmpty());
-        if (saved)
-            writePendingSaves(); // room again: what waits goes out too
+        bool onDisk = false;
+        // An account removed while its download ran keeps its files gone.
+        if (m_removals.value(key) == removalsAtStart) {
+            m_latest.insert(path, serial);
+            m_unsaved.remove(path); // this catalog replaces one still waiting for the file
+            const quint64 write = startWrite(path, PendingSave{fresh, key, section, generation, serial});
+            auto writing = m_writes.value(write).saved;
+            const bool saved = co_await writing;
+            if (!self)
+                co_return;
+            const bool latest = m_latest.value(path) == serial;
+            // Unless the end of the program took it in already. A failed write
+            // waits for room unless a newer write of the file was asked
+            // meanwhile: that one is what the file is to hold, and it reports
+            // for the file.
+            if (takeIn(write, saved)) {
+                if (saved || latest)
+                    emit saveResult(m_unsaved.isEmpty());
+                if (saved)
+                    writePendingSaves(); // room again: what waits goes out too
+            }
+            onDisk = saved || (latest && !waiting(path, serial));
+        }
         if (!current())
             co_return;
         m_shownSerial.insert(section, serial);
-        if (!saved) {
+        if (!onDisk) {
             // Shown and used for this run, but not as a fresh copy on disk:
             // the tile keeps the age of what the disk holds, and the next
             // refresh writes again.
@@ -255,49 +264,79 @@ QCoro::Task<void> ContentStore::runDownload(Section section, Session session, qu
 
 void ContentStore::writePendingSaves()
 {
-    if (!m_unsaved.isEmpty() && !m_writingPending)
+    if (!m_unsaved.isEmpty() && !m_pass)
         writePending();
+}
+
+quint64 ContentStore::startWrite(const QString &path, const PendingSave &entry)
+{
+    const quint64 id = ++m_writeIds;
+    m_writes.insert(id, Write{path, entry, QtConcurrent::run(&m_writer, [c = entry.catalog, path]() {
+                                  return writeCatalog(path, c);
+                              })});
+    return id;
+}
+
+bool ContentStore::takeIn(quint64 write, bool saved)
+{
+    const auto it = m_writes.constFind(write);
+    if (it == m_writes.cend())
+        return false;
+    const Write w = *it;
+    m_writes.erase(it);
+    if (saved)
+        pendingWritten(w.path, w.entry);
+    else if (m_latest.value(w.path) == w.entry.serial)
+        m_unsaved.insert(w.path, w.entry); // waits for room; an older catalog never lands over a newer one
+    return true;
+}
+
+bool ContentStore::waiting(const QString &path, quint64 serial) const
+{
+    const auto it = m_unsaved.constFind(path);
+    return it != m_unsaved.cend() && it->serial == serial;
 }
 
 QCoro::Task<void> ContentStore::writePending()
 {
     QPointer<ContentStore> self(this);
-    m_writingPending = true;
-    bool failed = false;
+    const quint64 pass = m_pass = ++m_passes;
     const QList<QString> paths = m_unsaved.keys();
     for (const QString &path : paths) {
         const auto it = m_unsaved.constFind(path);
         if (it == m_unsaved.cend())
             continue; // replaced by a download, or its account is gone
-        const PendingSave entry = *it;
-        auto writing = QtConcurrent::run(&m_writer, [c = entry.catalog, path]() { return writeCatalog(path, c); });
+        const quint64 write = startWrite(path, *it);
+        auto writing = m_writes.value(write).saved;
         const bool saved = co_await writing;
-        if (!self)
+        // The end of the program took this pass over and said how it ended.
+        if (!self || m_pass != pass)
             co_return;
-        if (!saved) {
-            failed = true;
+        takeIn(write, saved);
+        if (!saved)
             break; // no room yet: the rest waits as well
-        }
-        pendingWritten(path, entry);
     }
-    m_writingPending = false;
-    emit saveResult(!failed && m_unsaved.isEmpty());
+    m_pass = 0;
+    emit saveResult(m_unsaved.isEmpty());
 }
 
 bool ContentStore::writePendingSavesNow()
 {
     m_writer.waitForDone();
-    bool failed = false;
+    m_pass = 0;
+    // Writes that ended but whose endings no event loop ran: their outcome
+    // counts, in the order they were asked.
+    QList<quint64> ended = m_writes.keys();
+    std::sort(ended.begin(), ended.end());
+    for (quint64 write : std::as_const(ended))
+        takeIn(write, m_writes.value(write).saved.result());
     const QList<QString> paths = m_unsaved.keys();
     for (const QString &path : paths) {
         const PendingSave entry = m_unsaved.value(path);
         if (writeCatalog(path, entry.catalog))
             pendingWritten(path, entry);
-        else
-            failed = true;
     }
-    if (!paths.isEmpty())
-        emit saveResult(!failed && m_unsaved.isEmpty());
+    emit saveResult(m_unsaved.isEmpty());
     return m_unsaved.isEmpty();
 }
 
@@ -320,6 +359,7 @@ void ContentStore::forgetPendingSaves(const QString &accountKey)
 {
     const bool dropped =
         m_unsaved.removeIf([&](const auto &it) { return it.value().accountKey == accountKey; }) > 0;
+    ++m_removals[accountKey];
     QStringList paths;
     for (Section s : AllSections) {
         paths << cachePath(accountKey, s);
@@ -331,7 +371,7 @@ void ContentStore::forgetPendingSaves(const QString &accountKey)
         for (const QString &p : paths)
             QFile::remove(p);
     });
-    if (dropped && m_unsaved.isEmpty() && !m_writingPending)
+    if (dropped && m_unsaved.isEmpty() && !m_pass)
         emit saveResult(true); // nothing is left to write
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QFuture>
 #include <QThreadPool>
 #include <QVariantMap>
 #include <qcorotask.h>
@@ -56,13 +57,15 @@ public:
     // is: this writes them again (a later download of the same file takes
     // their place). Reports through saveResult.
     void writePendingSaves();
-    // The same, done before it returns, after any write under way (the
-    // program is ending: no event loop runs the writes' endings any more).
-    // True when nothing waits to be written.
+    // The same, done before it returns, after any write under way, whose
+    // outcome it takes in (the program is ending: no event loop runs the
+    // writes' endings any more). Reports through saveResult and returns true
+    // when nothing waits to be written.
     bool writePendingSavesNow();
     bool hasPendingSaves() const { return !m_unsaved.isEmpty(); }
     // Drops what waits to be written for an account that is gone, and makes
-    // sure no write still under way leaves one of its files behind.
+    // sure no write still under way, nor a download of it that ends later,
+    // leaves one of its files behind.
     void forgetPendingSaves(const QString &accountKey);
 
 signals:
@@ -111,6 +114,20 @@ private:
     };
     // A catalog that waited is on disk: it no longer waits and, if shown, gets its date.
     void pendingWritten(const QString &path, const PendingSave &entry);
+    // A cache file's write on the writer thread, until its outcome is taken in.
+    struct Write
+    {
+        QString path;
+        PendingSave entry;
+        QFuture<bool> saved;
+    };
+    // Hands a write to the writer thread; returns its id in m_writes.
+    quint64 startWrite(const QString &path, const PendingSave &entry);
+    // Takes in a finished write's outcome, once: a failed write that is still
+    // the latest of its file waits for room. False when it was taken in
+    // already (by writePendingSavesNow): its ending is then said already.
+    bool takeIn(quint64 write, bool saved);
+    bool waiting(const QString &path, quint64 serial) const;
     QHash<QString, PendingSave> m_unsaved; // by file
     // The serial of the latest write asked of each file (a removal counts):
     // a write that failed waits for room only while it is the latest of its
@@ -118,7 +135,15 @@ private:
     QHash<QString, quint64> m_latest;
     QHash<Section, quint64> m_shownSerial; // the download whose catalog is shown
     quint64 m_serial = 0;
-    bool m_writingPending = false;
+    QHash<quint64, Write> m_writes; // under way, by id
+    quint64 m_writeIds = 0;
+    // Removals of each account's files: a download that sees one since it
+    // started writes nothing.
+    QHash<QString, quint64> m_removals;
+    // The pass that writes what waits (0: none runs). A pass that the end of
+    // the program took over says nothing when it resumes.
+    quint64 m_pass = 0;
+    quint64 m_passes = 0;
     // Cache files are written one at a time, in the order asked, so an older
     // catalog never lands over a newer one of the same file.
     QThreadPool m_writer;

@@ -3,10 +3,17 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray WakeMessage = QByteArrayLiteral("wake\n");
@@ -15,13 +22,21 @@ const QByteArray WakeMessage = QByteArrayLiteral("wake\n");
 SingleInstance::SingleInstance(const QString &dataDir, QObject *parent)
     : QObject(parent)
     , m_dataDir(dataDir)
-    , m_lock(dataDir + QStringLiteral("/lumora.lock"))
+    , m_lockPath(dataDir + QStringLiteral("/lumora.lock"))
+    , m_lock(m_lockPath)
 {
     // A copy may run for weeks: only a lock whose process is gone is stale.
     m_lock.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_heldStale < 0)
+        return;
+    // Removed while still held, so no copy starting now reads it as running.
+    ::unlink(QFile::encodeName(m_lockPath).constData());
+    ::close(m_heldStale);
+}
 
 QString SingleInstance::socketPath(const QString &dataDir)
 {
@@ -38,14 +53,41 @@ QString SingleInstance::socketPath(const QString &dataDir)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (!m_lock.tryLock(0))
-        return m_lock.error() == QLockFile::LockFailedError ? Claim::running : Claim::unlocked;
-    return Claim::owner;
+    if (owns() || m_lock.tryLock(0))
+        return Claim::owner;
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return Claim::unlocked;
+    // A lock file is there that was not taken over: a live copy's, or a
+    // crashed one's that could not be replaced (no room for the new file).
+    return holdStale() ? Claim::owner : Claim::running;
+}
+
+bool SingleInstance::holdStale()
+{
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A live owner holds this lock as long as it runs; one that cannot be
+    // had for another reason (no native locks there) reads as held.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The file may have been replaced while it was opened: hold the one there.
+    struct stat opened {}, there {};
+    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &there) != 0 || opened.st_ino != there.st_ino
+        || opened.st_dev != there.st_dev) {
+        ::close(fd);
+        return false;
+    }
+    m_heldStale = fd;
+    return true;
 }
 
 void SingleInstance::listen()
 {
-    if (m_server || !m_lock.isLocked())
+    if (m_server || !owns())
         return;
     const QString path = socketPath(m_dataDir);
     // Holding the lock, any socket left there is a crashed copy's.

@@ -179,10 +179,13 @@ QStringList AppRoot::writeWaitingSaves()
 {
     QStringList unwritten = m_saves.retryNow();
     // A change whose write is still queued goes now: the event loop may not run it.
-    if (!unwritten.contains(QStringLiteral("prefs")) && !m_prefs.sync()) {
+    if (!unwritten.contains(QStringLiteral("prefs")) && !m_prefs.sync())
         unwritten << QStringLiteral("prefs");
-        unwritten.sort();
-    }
+    // A catalog's write still under way may yet fail, after the event loop
+    // that would take in its outcome has ended: the store waits for it.
+    if (!unwritten.contains(QStringLiteral("catalogs")) && !m_content->writePendingSavesNow())
+        unwritten << QStringLiteral("catalogs");
+    unwritten.sort();
     return unwritten;
 }
 

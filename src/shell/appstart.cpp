@@ -14,6 +14,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
+
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
@@ -148,14 +150,19 @@ bool AppStart::createWindow()
 {
     // The window's context is made by the render thread once it shows.
     waitForGlDriver();
-    if (!m_component->isReady())
+    // The program ends then: it says why rather than vanish without a word.
+    const auto cannotOpen = [] {
+        fprintf(stderr, "Lumora: the window could not be opened; Lumora ends\n");
         return false;
+    };
+    if (!m_component->isReady())
+        return cannotOpen();
     // The window without its content: the content needs the services.
     QObject *made = m_component->createWithInitialProperties({{QStringLiteral("contentHeld"), true}});
     m_window = qobject_cast<QQuickWindow *>(made);
     if (!m_window) {
         delete made;
-        return false;
+        return cannotOpen();
     }
     if (!qt_gl_global_share_context())
         shareWindowContext(m_window, this);

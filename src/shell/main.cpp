@@ -2,6 +2,7 @@
 #include "appstart.h"
 #include "frontwindow.h"
 #include "mallocarenas.h"
+#include "quitsignals.h"
 #include "runtimedir.h"
 #include "sessionbus.h"
 #include "singleinstance.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+
+#include <csignal>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -25,13 +29,25 @@ int main(int argc, char *argv[])
     SingleInstance instance(Storage::dir());
     if (instance.claim() == SingleInstance::Claim::running) {
         QCoreApplication app(argc, argv);
-        instance.wakeRunning();
-        return 0;
+        if (instance.wakeRunning())
+            return 0;
+        fprintf(stderr, "Lumora: another copy of Lumora is running over the same data folder and did not answer; "
+                        "this copy ends\n");
+        return 1;
     }
 
     AppStart::prepareProcess();
     QGuiApplication app(argc, argv);
+    // A logout, a shutdown or Ctrl+C ends the program as its window's close
+    // button does: the window closes, what waits to be written is tried once
+    // more, and what still cannot be written is said.
+    QuitSignals quitSignals({SIGTERM, SIGINT, SIGHUP});
     AppStart start([] { return AppRootOptions::fromSystem(); });
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, [&start] {
+        if (QQuickWindow *window = start.window())
+            window->close();
+        QCoreApplication::quit();
+    });
     instance.listen();
     if (!start.start())
         return 1;

@@ -509,6 +509,109 @@ private slots:
         QCOMPARE(s.catalog(Section::Movies)->updated->toSecsSinceEpoch(), Now + 60);
     }
 
+    // The program ends while a catalog's write is under way, and the write
+    // then fails: no event loop is left to take that in, so the end waits for
+    // it, counts it, tries it once more and says it is not written; with room
+    // it is written then.
+    void aWriteUnderWayAtTheEndIsWaitedFor()
+    {
+        ContentStore s(xtream.get(), prefs.get(), dir->path(), &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(s.attach(demo));
+        QSignalSpy saves(&s, &ContentStore::saveResult);
+        const QString movies = s.cachePath(demo.accountKey(), Section::Movies);
+        {
+            HeldFileLimit limit(16 * 1024);
+            QVERIFY(limit.ok());
+            s.download(Section::Movies);
+            QTRY_VERIFY_WITH_TIMEOUT(limit.holding(), 10000);
+            limit.release();
+            QVERIFY(!s.writePendingSavesNow());
+            QVERIFY(!saves.isEmpty());
+            QCOMPARE(saves.last().at(0).toBool(), false);
+            QVERIFY(s.hasPendingSaves());
+        }
+        QVERIFY(s.writePendingSavesNow());
+        QCOMPARE(saves.last().at(0).toBool(), true);
+        const auto onDisk = SectionCatalog::fromFile(Storage::readFile(movies).value_or(""));
+        QVERIFY(onDisk);
+        QCOMPARE(onDisk->movies.size(), 3000);
+
+        // Should the event loop run again, the write's ending says nothing more,
+        // and the catalog shown has the date of the file.
+        const qsizetype told = saves.size();
+        QTRY_VERIFY_WITH_TIMEOUT(s.isReady(Section::Movies), 10000);
+        QCOMPARE(saves.size(), told);
+        QCOMPARE(s.catalog(Section::Movies)->updated, onDisk->updated);
+    }
+
+    // A retry's write fails; room comes back and the window closes before
+    // that failure is taken in: the close writes the file, and the earlier
+    // retry, ending after it, says nothing (it would say "not written" of a
+    // file that is on disk).
+    void aRetryTakenOverAtTheEndSaysNothing()
+    {
+        ContentStore s(xtream.get(), prefs.get(), dir->path(), &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(s.attach(demo));
+        QSignalSpy saves(&s, &ContentStore::saveResult);
+        QSignalSpy done(&s, &ContentStore::downloadFinished);
+        const QString movies = s.cachePath(demo.accountKey(), Section::Movies);
+        {
+            HeldFileLimit limit(16 * 1024);
+            QVERIFY(limit.ok());
+            s.download(Section::Movies);
+            QTRY_VERIFY_WITH_TIMEOUT(limit.holding(), 10000);
+            limit.release();
+            QVERIFY(done.wait(10000));
+            QTRY_VERIFY(!saves.isEmpty());
+            QCOMPARE(saves.last().at(0).toBool(), false);
+            QVERIFY(s.hasPendingSaves());
+        }
+        {
+            HeldFileLimit limit(16 * 1024);
+            QVERIFY(limit.ok());
+            s.writePendingSaves();
+            QTRY_VERIFY_WITH_TIMEOUT(limit.holding(), 10000); // the retry's write has failed
+            limit.release();
+        }
+        QVERIFY(s.writePendingSavesNow());
+        QCOMPARE(saves.last().at(0).toBool(), true);
+        QVERIFY(SectionCatalog::fromFile(Storage::readFile(movies).value_or("")));
+        const qsizetype told = saves.size();
+        // The retry's ending is posted already: run it.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(saves.size(), told);
+        QVERIFY(!s.hasPendingSaves());
+        // A later retry has nothing to do and is free to run.
+        s.writePendingSaves();
+        QCOMPARE(saves.size(), told);
+    }
+
+    // An account removed while its download runs: the download's catalog is
+    // not written back once it ends. One started after the removal (the
+    // account added again) is written as always.
+    void aDownloadEndingAfterItsAccountWentWritesNothing()
+    {
+        ContentStore s(xtream.get(), prefs.get(), dir->path(), &clock);
+        AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);
+        run(s.attach(demo));
+        QSignalSpy done(&s, &ContentStore::downloadFinished);
+        const QString movies = s.cachePath(demo.accountKey(), Section::Movies);
+        s.download(Section::Movies);
+        s.forgetPendingSaves(demo.accountKey());
+        QVERIFY(done.wait(10000));
+        QVERIFY(s.writePendingSavesNow()); // after every write under way
+        QVERIFY(!QFile::exists(movies));
+        QVERIFY(!s.hasPendingSaves());
+
+        s.download(Section::Movies);
+        QVERIFY(done.wait(10000));
+        QVERIFY(s.writePendingSavesNow());
+        QVERIFY(QFile::exists(movies));
+    }
+
     void unreadableCacheFilesAreSkipped()
     {
         AutoUpdate::setMode(*prefs, AutoUpdate::Mode::Manual);

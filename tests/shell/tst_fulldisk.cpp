@@ -1,6 +1,8 @@
 #include "appfixture.h"
 #include "appplugins.h"
 #include "fonts.h"
+#include "quitsignals.h"
+#include "singleinstance.h"
 #include "speedtestmodel.h"
 #include "storage.h"
 #include "testsupport.h"
@@ -11,6 +13,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
+#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -175,10 +178,60 @@ private slots:
         Q_UNUSED(signIn);
     }
 
+    // The program crashed (its lock file stays) and the disk is full: the
+    // next start still opens (the lock can be neither replaced nor written)
+    // and owns the folder; a signal then ends it through its quit, and its
+    // lock goes with it.
+    void staleLockOnAFullDisk()
+    {
+        if (!g_mounted)
+            QSKIP("cannot mount a small filesystem here (needs root in a private mount namespace)");
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (the test runs under xvfb-run)");
+        const QString xdg = g_mount + "/xdg";
+        const QString dataDir = xdg + "/data/Lumora";
+        QVERIFY(QDir().mkpath(dataDir));
+        QVERIFY(QDir().mkpath(xdg + "/config"));
+        QProcess gone;
+        gone.start("true", {});
+        QVERIFY(gone.waitForFinished());
+        QVERIFY(Storage::writeAtomic(dataDir + "/lumora.lock", QByteArray::number(gone.processId()) + "\nlumora\n"
+                                                                   + QSysInfo::machineHostName().toUtf8() + "\n"));
+        fillDisk();
+        const auto room = qScopeGuard([] { QFile::remove(g_mount + "/filler"); });
+        QTemporaryDir cache; // the GL driver's shader cache: not on the full disk
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", xdg);
+        env.insert("XDG_DATA_HOME", xdg + "/data");
+        env.insert("XDG_CONFIG_HOME", xdg + "/config");
+        env.insert("XDG_CACHE_HOME", cache.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.start(LUMORA_EXE, {});
+        QVERIFY(program.waitForStarted());
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+        SingleInstance later(dataDir);
+        QVERIFY(later.wakeRunning(60000));
+        QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(later.claim(), SingleInstance::Claim::running);
+
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(dataDir + "/lumora.lock"));
+    }
+
     // Room comes back and the user quits in the same moment: nothing else
     // runs before the end (no later save, no pace), yet what waited is written
     // at the quit. While the disk is still full the quit says once, without
-    // names or addresses, what is lost. Last: it runs the event loop to its end.
+    // names or addresses, what is lost; room back, the signal of a logout
+    // ends it the same way. Last: it runs the event loop to its end.
     void waitingChangesAreWrittenAtTheQuit()
     {
         if (!g_mounted)
@@ -205,28 +258,39 @@ private slots:
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             QCoreApplication::exec();
         };
-        const auto quitTold = [&] {
+        // A logout or a shutdown: the program's signals end it through its quit, as in main().
+        const auto terminated = [] {
+            QuitSignals quitSignals({SIGTERM});
+            QVERIFY(quitSignals.active());
+            connect(&quitSignals, &QuitSignals::received, qApp, &QCoreApplication::quit);
+            QCOMPARE(::raise(SIGTERM), 0);
+            QCoreApplication::exec();
+        };
+        const auto quitTold = [&](const std::function<void()> &end) {
             QTemporaryFile err;
             if (!err.open())
                 return QByteArray("(no file for stderr)");
             fflush(stderr);
             const int saved = dup(STDERR_FILENO);
             dup2(err.handle(), STDERR_FILENO);
-            quit();
+            end();
             fflush(stderr);
             dup2(saved, STDERR_FILENO);
             ::close(saved);
             return Storage::readFile(err.fileName()).value_or("(unreadable)");
         };
 
-        const QByteArray told = quitTold();
+        const QByteArray told = quitTold(quit);
         QVERIFY2(told.count('\n') == 1, told.constData());
         QVERIFY2(told.contains("favourites") && told.contains("catalogs"), told.constData());
         for (const QByteArray secret : {QByteArray("demo"), QByteArray("127.0.0.1"), data.toUtf8()})
             QVERIFY2(!told.contains(secret), told.constData());
+        QVERIFY(saves.failing("prefs") && saves.failing("catalogs"));
+        QCOMPARE(quitTold(quit), QByteArray()); // said once per run, though still not written
 
+        // Room, and at once the signal of a logout: everything is written.
         QVERIFY(QFile::remove(g_mount + "/filler"));
-        QCOMPARE(quitTold(), QByteArray()); // said once per run
+        QCOMPARE(quitTold(terminated), QByteArray());
         const QByteArray prefsOnDisk = Storage::readFile(data + "/prefs.ini").value_or("");
         QVERIFY(prefsOnDisk.contains("live:3"));
         QVERIFY(prefsOnDisk.contains("movie:7"));

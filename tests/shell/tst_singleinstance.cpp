@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +166,82 @@ private slots:
         QCOMPARE(later.claim(), SingleInstance::Claim::running);
         QVERIFY(later.wakeRunning());
         QTRY_COMPARE(woken.size(), 1);
+    }
+
+    // A crashed copy's lock that cannot be replaced (the removal needs a file
+    // of its own, which a full disk refuses; here its name is taken by a
+    // folder) never stops a start: the next copy owns the folder with the
+    // crashed copy's file, later copies find it running, and once it ends
+    // the folder is free again.
+    void staleLockThatCannotBeReplacedIsHeld()
+    {
+        QTemporaryDir dir;
+        QProcess gone;
+        gone.start("true", {});
+        QVERIFY(gone.waitForFinished());
+        QFile lock(dir.filePath("lumora.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone.processId()) + "\nlumora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        QVERIFY(QDir().mkpath(dir.filePath("lumora.lock.rmlock")));
+
+        {
+            SingleInstance next(dir.path());
+            QCOMPARE(next.claim(), SingleInstance::Claim::owner);
+            next.listen();
+            QSignalSpy woken(&next, &SingleInstance::wakeRequested);
+            SingleInstance later(dir.path());
+            QCOMPARE(later.claim(), SingleInstance::Claim::running);
+            QVERIFY(later.wakeRunning());
+            QTRY_COMPARE(woken.size(), 1);
+        }
+        QVERIFY(!QFile::exists(dir.filePath("lumora.lock")));
+        SingleInstance after(dir.path());
+        QCOMPARE(after.claim(), SingleInstance::Claim::owner);
+    }
+
+    // A logout, a shutdown or Ctrl+C ends the real program through its
+    // ordinary quit: it exits normally, with 0, and its lock is gone.
+    void signalsEndTheProgramThroughItsQuit_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void signalsEndTheProgramThroughItsQuit()
+    {
+        QFETCH(int, signal);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (the test runs under xvfb-run)");
+        QTemporaryDir home;
+        const QString dataDir = home.filePath("data/Lumora");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.start(LUMORA_EXE, {});
+        QVERIFY(program.waitForStarted());
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+        // Once it answers a later copy, it has its window and its event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataDir + "/lumora.lock"), 60000);
+        SingleInstance later(dataDir);
+        QCOMPARE(later.claim(), SingleInstance::Claim::running);
+        QVERIFY(later.wakeRunning(60000));
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(dataDir + "/lumora.lock"));
     }
 };
 
