@@ -1,9 +1,11 @@
 #include "appfixture.h"
 #include "fakeengines.h"
+#include "heldfilelimit.h"
 #include "playercontroller.h"
 #include "scheduler.h"
 #include "sectionmodel.h"
 #include "storage.h"
+#include "testsupport.h"
 #include "viewmodels.h"
 
 #include <QFile>
@@ -39,6 +41,35 @@ class TestAppRoot : public QObject
     Q_OBJECT
 
 private slots:
+    // The program ends while a downloaded catalog's write is under way, and
+    // that write then fails: the end waits for it and names the catalogs as
+    // not written (nothing had failed before, so nothing else would ask);
+    // with room, the next end writes them and names nothing.
+    void aCatalogWriteUnderWayAtTheEndIsCounted()
+    {
+        AppFixture f;
+        QVERIFY(f.started);
+        TestSupport::run(f.remote.refresh());
+        QVERIFY(f.remote.loaded());
+        auto signIn = f.app.login("demo", "demo", true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.route(), Route::home(), 15000);
+        QTRY_VERIFY(!f.root.saves().failing());
+        const SavedAccount account = f.accounts.accounts().value(0);
+        const QString liveFile = f.content.cachePath(account.accountKey(), Section::Live);
+        {
+            HeldFileLimit limit(16 * 1024); // far below a file of 600 channels
+            QVERIFY(limit.ok());
+            f.content.download(Section::Live);
+            QTRY_VERIFY_WITH_TIMEOUT(limit.holding(), 20000);
+            QVERIFY(!f.root.saves().failing("catalogs"));
+            limit.release();
+            QCOMPARE(f.root.writeWaitingSaves(), QStringList{QStringLiteral("catalogs")});
+        }
+        QCOMPARE(f.root.writeWaitingSaves(), QStringList());
+        QVERIFY(SectionCatalog::fromFile(Storage::readFile(liveFile).value_or("")));
+        Q_UNUSED(signIn);
+    }
+
     void playbackServices()
     {
         AppFixture f;
