@@ -16,6 +16,38 @@
 Q_IMPORT_QML_PLUGIN(LumoraPlugin)
 Q_IMPORT_QML_PLUGIN(Lumora_AccountsUiPlugin)
 
+// The requests of a web view to go elsewhere, and what its handlers decided
+// (they run before any later connection).
+class WebRequests : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WebRequests(QObject *view)
+    {
+        const QMetaObject *mo = view->metaObject();
+        for (int i = 0; i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() != QMetaMethod::Signal || m.parameterCount() != 1)
+                continue;
+            if (m.name() == "navigationRequested")
+                QMetaObject::connect(view, i, this, staticMetaObject.indexOfSlot("navigation(QObject*)"));
+            else if (m.name() == "newWindowRequested")
+                QMetaObject::connect(view, i, this, staticMetaObject.indexOfSlot("window(QObject*)"));
+        }
+    }
+    // Each asked address, with whether it was let through.
+    QList<std::pair<QUrl, bool>> navigations;
+    int windows = 0;
+
+public slots:
+    void navigation(QObject *request)
+    {
+        // Anything but the request's "ignore" (0xFF) lets it through.
+        navigations.append({request->property("url").toUrl(), request->property("action").toInt() != 0xFF});
+    }
+    void window(QObject *) { ++windows; }
+};
+
 // The messages, the account dialogs and the connection test in a window under
 // Xvfb, against the sample operator and its stand-in speed-test page, with
 // screenshots at the default and the minimum window size.
@@ -254,11 +286,16 @@ private slots:
         // The page's own scripts cannot reach the program's channel.
         runInPage("document.title = 'reachable:' + window.channelReachable");
         QTRY_COMPARE(web()->property("title").toString(), QStringLiteral("reachable:false"));
-        // Links to other schemes and new windows go nowhere.
+        // Links to other schemes and new windows go nowhere. The page runs
+        // its clicks in order: once the last one has asked for its window,
+        // the others have been dealt with, and whatever was asked was refused.
+        WebRequests asked(web());
         runInPage("document.getElementById('toFile').click()");
         runInPage("document.getElementById('toData').click()");
         runInPage("document.getElementById('toWindow').click()");
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.windows, 1, 10000);
+        for (const auto &[url, letThrough] : std::as_const(asked.navigations))
+            QVERIFY2(!letThrough, qPrintable(url.scheme()));
         QCOMPARE(web()->property("url").toUrl(), page);
         QCOMPARE(window->findChildren<QQuickWindow *>().size(), 0);
         // An ordinary http link still works: the refusals above are not a broken click.

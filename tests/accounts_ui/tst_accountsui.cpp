@@ -1,4 +1,5 @@
 #include "accountsmodel.h"
+#include "answers.h"
 #include "appfixture.h"
 #include "enteringmodel.h"
 #include "exptone.h"
@@ -155,12 +156,14 @@ private slots:
         slow.delayMs = 200;
         for (IptvServer *s : f->op.iptvServers())
             s->setActionFault("", slow);
+        // Every server's answer to the account check (it names no action).
+        const TestSupport::Answers answers(f->root.xtream().nam(), QString());
         auto m = login();
         m->setUser("expired");
         m->setPass("expired");
         m->submit();
         m.reset();
-        QTest::qWait(600);
+        QVERIFY(answers.settle(int(f->op.iptvServers().size())));
         QVERIFY(!f->app.expired().has_value());
         QCOMPARE(f->app.route(), Route::intro());
     }
@@ -265,9 +268,13 @@ private slots:
         m.go();
         QTRY_VERIFY_WITH_TIMEOUT(!m.error().isEmpty(), 10000);
         QCOMPARE(m.error(), f->root.lang().t("login.errNet"));
+        // Nothing retries by itself: another entering started now fails a
+        // whole round of its own, and no check but its own has come meanwhile.
         const int asked = accountChecks(f->op).size();
-        QTest::qWait(500);
-        QCOMPARE(accountChecks(f->op).size(), asked); // nothing retries by itself
+        EnteringModel witness(f->app, f->root.lang(), a);
+        witness.go();
+        QTRY_VERIFY_WITH_TIMEOUT(!witness.error().isEmpty(), 10000);
+        QCOMPARE(accountChecks(f->op).size(), asked + f->op.iptvServers().size());
         QCOMPARE(f->app.route(), Route::entering(a));
         for (IptvServer *s : f->op.iptvServers())
             s->clearActionFaults();

@@ -7,6 +7,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Counts the requests it is asked to make.
+class CountingNam : public QNetworkAccessManager
+{
+public:
+    int started = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++started;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
 // The configuration loop: a refresh after each wait, the next wait only once
 // the refresh has ended, and nothing more once the loop is gone.
 class TestRefreshLoop : public QObject
@@ -20,31 +34,59 @@ private slots:
         SampleOperator op(o);
         QVERIFY(op.start());
         QTemporaryDir dir;
-        QNetworkAccessManager nam;
+        CountingNam nam;
         RemoteConfig remote(&nam, AppConfig::withPanelBase(op.panelBase()), dir.path(), Clock::system());
         const QString path = SampleOperator::configPath();
+        QByteArray steps; // 'R' a request reached the server, 'E' a refresh ended
+        int ended = 0;
+        QObject watching;
+        connect(&op.panel(), &HttpServer::requestReceived, &watching, [&](const QString &p) {
+            if (p == path)
+                steps += 'R';
+        });
+        connect(&remote, &RemoteConfig::changed, &watching, [&] {
+            steps += 'E';
+            ++ended;
+        });
 
         auto loop = std::make_unique<ConfigRefreshLoop>();
         loop->setInterval(50);
         loop->setRemote(&remote);
-        QCOMPARE(op.panel().requests(path).size(), 0); // the first refresh waits for the interval
+        QCOMPARE(nam.started, 0); // the first refresh waits for the interval
         QTRY_VERIFY(op.panel().requests(path).size() >= 3);
         QVERIFY(remote.loaded());
 
-        // A refresh that takes longer than the interval is not overlapped by the next.
+        // A refresh that takes longer than the interval is not overlapped by
+        // the next: each request comes after the refresh before it has ended.
         HttpFault slow;
         slow.delayMs = 400;
         op.panel().setFault(path, slow);
-        op.panel().clearRequests();
-        QTest::qWait(600);
-        QVERIFY(op.panel().requests(path).size() <= 2);
+        steps.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(steps.count('R') >= 3, 20000);
+        QVERIFY2(!steps.contains("RR"), steps.constData());
 
-        loop.reset();
+        // Once the loop is gone, the refresh under way ends and no other
+        // starts: a loop of the same interval started then refreshes twice
+        // while the gone one would have started at least one more.
         op.panel().clearFaults();
-        QTest::qWait(500); // a refresh may still be under way; afterwards nothing new starts
-        op.panel().clearRequests();
-        QTest::qWait(300);
-        QCOMPARE(op.panel().requests(path).size(), 0);
+        loop.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, nam.started, 10000);
+        steps.clear();
+        const int startedBefore = nam.started;
+        int otherRefreshes = 0;
+        qsizetype requestsByThen = -1;
+        QNetworkAccessManager otherNam;
+        RemoteConfig other(&otherNam, AppConfig::withPanelBase(op.panelBase()), dir.path(), Clock::system());
+        connect(&other, &RemoteConfig::changed, &watching, [&] {
+            if (++otherRefreshes == 2)
+                requestsByThen = steps.count('R');
+        });
+        ConfigRefreshLoop witness;
+        witness.setInterval(50);
+        witness.setRemote(&other);
+        QTRY_VERIFY_WITH_TIMEOUT(otherRefreshes >= 2, 10000);
+        QCOMPARE(requestsByThen, 2); // the other loop's own
+        QCOMPARE(nam.started, startedBefore);
     }
 };
 

@@ -269,9 +269,12 @@ private slots:
         run(store->attach(other));
         QSignalSpy progress(store.get(), &ContentStore::progressChanged);
         QSignalSpy catalogs(store.get(), &ContentStore::catalogsChanged);
+        QSignalSpy saved(store.get(), &ContentStore::saveResult);
         server->http().releaseHeld(); // the old download's answer comes after the switch
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(moviesFile(demo)), 10000);
-        QTest::qWait(100);
+        // Its file written, the old download has done all it does.
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.first().first(), QVariant(true));
+        QVERIFY(QFile::exists(moviesFile(demo)));
         // The old download wrote its own account's file and nothing of the new account's state.
         QVERIFY(!QFile::exists(moviesFile(other)));
         QVERIFY(!store->catalog(Section::Movies));

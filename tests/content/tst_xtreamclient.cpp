@@ -6,6 +6,7 @@
 #include "xtreamsession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
@@ -78,6 +79,8 @@ public:
     quint16 port() const { return m_port; }
     void goOn() { m_go = true; }
     qint64 sent() const { return m_sent; }
+    // What this side's send buffer holds at most (as the system set it).
+    qint64 sendBuffer() const { return m_sendBuffer; }
     // Everything is sent, the client went, or it reads nothing for now.
     bool resting() const { return m_resting; }
 
@@ -91,6 +94,10 @@ private:
         setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
         const int small = 64 * 1024; // little waits in this side's buffer
         setsockopt(c, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        int held = 0;
+        socklen_t heldLen = sizeof held;
+        if (getsockopt(c, SOL_SOCKET, SO_SNDBUF, &held, &heldLen) == 0)
+            m_sendBuffer = held;
         QByteArray request;
         char buf[4096];
         while (!request.contains("\r\n\r\n")) {
@@ -147,7 +154,20 @@ private:
     std::atomic<qint64> m_sent{0};
     std::atomic<bool> m_resting{false};
     std::atomic<bool> m_go{false};
+    std::atomic<qint64> m_sendBuffer{-1};
 };
+
+// The most a TCP connection's receive buffer grows to on this system, or -1.
+qint64 tcpReceiveBufferMax()
+{
+    QFile f(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem")); // "min default max"
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 max = fields.size() == 3 ? fields[2].toLongLong(&ok) : -1;
+    return ok && max > 0 ? max : -1;
+}
 
 } // namespace
 
@@ -311,16 +331,22 @@ private slots:
     // takes little more than the limit and its read-ahead from the
     // connection, even while the reader is held up (here at its first
     // progress report, until the server can send no more).
+    // (The connection holds what the system's buffers take on the way.)
     void oversizedAnswerStopsWhileItStreams_data()
     {
-        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("total"); // -1: twice what the client may take
         QTest::newRow("a little past the limit") << kLimit + 3000;
-        QTest::newRow("far past the limit") << qint64(64) * 1024 * 1024;
+        QTest::newRow("far past the limit") << qint64(-1);
     }
 
     void oversizedAnswerStopsWhileItStreams()
     {
         QFETCH(qint64, total);
+        const qint64 receiveBuffer = tcpReceiveBufferMax();
+        QVERIFY(receiveBuffer > 0);
+        const qint64 readAhead = 1024 * 1024;
+        if (total < 0)
+            total = qMax(qint64(64) * 1024 * 1024, 2 * (kLimit + readAhead + receiveBuffer));
         FloodServer flood(total);
         QVERIFY(flood.port());
         CappedNetworkAccessManager capped(kLimit);
@@ -345,9 +371,11 @@ private slots:
         for (double f : std::as_const(reports))
             QVERIFY2(f <= atLimit, qPrintable(QString::number(f)));
         // What the client read: the limit and its read-ahead, and what the
-        // connection holds on the way (this machine's receive buffer at most).
-        const qint64 inFlight = 8LL * 1024 * 1024;
-        QVERIFY2(flood.sent() <= kLimit + 1024 * 1024 + inFlight, qPrintable(QString::number(flood.sent())));
+        // connection holds on the way (both sides' buffers at most).
+        QVERIFY(flood.sendBuffer() > 0);
+        const qint64 inFlight = receiveBuffer + flood.sendBuffer();
+        QVERIFY2(flood.sent() <= kLimit + readAhead + inFlight,
+                 qPrintable(QStringLiteral("%1 sent, %2 in flight at most").arg(flood.sent()).arg(inFlight)));
     }
 
     void timeouts()

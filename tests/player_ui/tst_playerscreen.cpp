@@ -106,6 +106,25 @@ class TestPlayerScreen : public QObject
         return n;
     }
 
+    // The final beats the panel has received: one from each controller that stopped.
+    int finalBeats() const
+    {
+        int n = 0;
+        for (const HttpRequest &r : m_f->op.panel().requests())
+            n += r.path == PanelEndpoints::helloPath() && r.body.contains("\"title\":\"\"");
+        return n;
+    }
+
+    // Closes the player screen, and waits for its controller's final beat:
+    // on a busy machine it can reach the panel long after the screen went.
+    bool closePlayer()
+    {
+        const int before = finalBeats();
+        vm()->exit();
+        return QTest::qWaitFor([this] { return !vm(); }, 5000)
+               && QTest::qWaitFor([&] { return finalBeats() > before; }, 10000);
+    }
+
     QRectF rectOf(const char *name) const
     {
         auto *item = m_window->findChild<QQuickItem *>(QLatin1String(name));
@@ -199,8 +218,7 @@ private slots:
         shot(QStringLiteral("more-960"));
         m_window->resize(1280, 800);
 
-        vm()->exit();
-        QTRY_VERIFY(!vm());
+        QVERIFY(closePlayer());
     }
 
     // A tap while the engines' set-up still runs: the player screen and its
@@ -224,8 +242,7 @@ private slots:
         m_setUpDone();
         QTRY_COMPARE_WITH_TIMEOUT(ctl->state(), State::Playing, 20000);
         QTRY_VERIFY(!spinner->isVisible());
-        vm()->exit();
-        QTRY_VERIFY(!vm());
+        QVERIFY(closePlayer());
     }
 
     void missingMovieEndsOnTheFailureCard()
@@ -253,8 +270,7 @@ private slots:
         // waiting for the script engine to collect it).
         const QPointer<PlayerViewModel> closed = vm();
         const QPointer<PlayerController> closedCtl = vm()->ctl();
-        vm()->exit();
-        QTRY_VERIFY(!vm());
+        QVERIFY(closePlayer());
         QTRY_VERIFY(!closed);
         QVERIFY(!closedCtl);
     }
@@ -267,12 +283,6 @@ private slots:
         one.name = QStringLiteral("One");
         LiveChannel two = one;
         two.id = 2;
-        const auto finalBeats = [this] {
-            int n = 0;
-            for (const HttpRequest &r : m_f->op.panel().requests())
-                n += r.path == PanelEndpoints::helloPath() && r.body.contains("\"title\":\"\"");
-            return n;
-        };
         const auto show = [this](const std::optional<PlayItem> &item, qint64 id) {
             m_window->setProperty("previewItem", item ? QVariant::fromValue(*item) : QVariant());
             m_window->setProperty("previewId", int(id));
@@ -283,11 +293,11 @@ private slots:
                     return ctl;
             return nullptr;
         };
-        show(PlayItems::live(c, one, {one, two}, QString()), one.id);
-        QTest::qWait(500);
+        // Every player before has had its final beat (see closePlayer()).
         const int before = finalBeats();
+        show(PlayItems::live(c, one, {one, two}, QString()), one.id);
+        QTRY_VERIFY(previewController());
         const QPointer<QObject> first = previewController();
-        QVERIFY(first);
         // Another channel: a new preview, and the old one's controller stops
         // and goes.
         show(PlayItems::live(c, two, {one, two}, QString()), two.id);

@@ -126,6 +126,8 @@ private slots:
         slow.delayMs = 400;
         server()->setActionFault("get_vod_info", slow);
         server()->setActionFault("get_series_info", slow);
+        const TestSupport::Answers movieAnswers(m_f->root.xtream().nam(), QStringLiteral("get_vod_info"));
+        const TestSupport::Answers seriesAnswers(m_f->root.xtream().nam(), QStringLiteral("get_series_info"));
         auto movie = std::make_unique<MovieDetailModel>(VodItem{1000001, "First"}, movieServices());
         auto series = std::make_unique<SeriesDetailModel>(SeriesItem{20, "Show"}, seriesServices());
         movie->load();
@@ -136,7 +138,9 @@ private slots:
         MovieDetailModel other(VodItem{1000002, "Second"}, movieServices());
         other.load();
         QTRY_VERIFY_WITH_TIMEOUT(other.loaded(), 10000);
-        QTest::qWait(600); // the closed pages' answers have come and gone
+        // The closed pages' answers have come and gone.
+        QVERIFY(movieAnswers.settle(2));
+        QVERIFY(seriesAnswers.settle(1));
         server()->clearActionFaults();
     }
 
@@ -282,13 +286,14 @@ private slots:
             Section::Live, SectionModel::Services{&m_f->content, &m_f->library, &m_f->prefs, nullptr, &m_indexes});
         gone->load();
         QTRY_VERIFY_WITH_TIMEOUT(gone->ready(), 10000);
+        const int epgBefore = epgAnswers.count();
         {
             server()->setActionFault("get_short_epg", slow);
             LiveListModel l2({gone.get(), &m_f->app, &m_f->root.xtream(), &m_f->library, nullptr});
             l2.tap(0, true);
         }
         gone.reset();
-        QTest::qWait(700);
+        QVERIFY(epgAnswers.settle(epgBefore + 1));
         server()->clearActionFaults();
     }
 

@@ -9,7 +9,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
+#include <algorithm>
 #include <malloc.h>
+#include <optional>
 
 // A window that shows the intro when told; a small square moves all along,
 // so frames keep coming as on a screen with anything moving.
@@ -41,6 +43,21 @@ class TestIntroMemory : public QObject
         return double(m.uordblks + m.hblkhd) / 1048576.0;
     }
 
+    // The heap over `readings` frames, one reading after each: its median.
+    template <typename FramesPass>
+    static std::optional<double> medianHeapMb(FramesPass framesPass, int readings)
+    {
+        QList<double> mb;
+        for (int i = 0; i < readings; ++i) {
+            if (!framesPass(1))
+                return std::nullopt;
+            mb << heapMb();
+        }
+        std::sort(mb.begin(), mb.end());
+        return mb[mb.size() / 2];
+    }
+    static constexpr int kReadings = 15;
+
 private slots:
     void leavesNoPicturesBehind()
     {
@@ -67,7 +84,8 @@ private slots:
         // Measured as the end is: after the renderer let go and drew again.
         window->releaseResources();
         QVERIFY(framesPass(2));
-        const double before = heapMb();
+        const std::optional<double> before = medianHeapMb(framesPass, kReadings);
+        QVERIFY(before);
 
         // The intro plays through at its own pace, the light's sweep included.
         window->setProperty("intro", true);
@@ -91,12 +109,14 @@ private slots:
         QVERIFY(framesPass(2));
         window->releaseResources();
         QVERIFY(framesPass(2));
-        // What a busy machine's threads free a little later is not left
-        // behind; what stays through frames and seconds is.
-        double left = heapMb() - before;
-        QTRY_VERIFY2_WITH_TIMEOUT((left = heapMb() - before) < 6,
-                                  qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)), 10000);
+        // Taken as the starting figure was: the median of as many readings,
+        // one a frame, so what the render thread frees a frame later counts
+        // as freed, and a single low reading decides nothing.
+        const std::optional<double> after = medianHeapMb(framesPass, kReadings);
+        QVERIFY(after);
+        const double left = *after - *before;
         qInfo("heap left by the intro: %.1f MB", left);
+        QVERIFY2(left < 6, qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)));
     }
 };
 
