@@ -107,8 +107,7 @@ twice=$(sort <<<"$names" | uniq -d)
 count=$(wc -l <<<"$names")
 head -n 1 "$work/out" | grep -q "^install-deps: installing $count Debian packages " || fail "the banner's count is not $count"
 
-# One package missing: one package, in the banner and in apt's count.
-rm -f "$work/updates"
+# One package missing (the lock free by now): one package, in the banner and in apt's count.
 status=0
 env ONE_MISSING=ffmpeg LANG=C PATH="$work/bin:$PATH" TMPDIR="$work" "$script" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "one missing: exit status $status"
