@@ -1,4 +1,5 @@
 #include "gstplatformengine.h"
+#include "soundless.h"
 
 #include "cuetext.h"
 
@@ -142,6 +143,14 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer self)
 void onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer self)
 {
     static_cast<GstPlatformEngine *>(self)->onElementAdded(element);
+}
+
+bool isAutoAudioSink(GstObject *object)
+{
+    if (!object || !GST_IS_ELEMENT(object))
+        return false;
+    GstElementFactory *factory = gst_element_get_factory(GST_ELEMENT(object));
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "autoaudiosink") == 0;
 }
 
 void onTextTagsChanged(GstElement *, gint, gpointer self)
@@ -302,6 +311,15 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
     g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
                  gint64(buffer * GST_SECOND), nullptr);
+    // Without a sound device each play would look for one again (and the
+    // system's sound library would write again that there is none).
+    if (!m_audioTap && !m_soundless && Soundless::known()) {
+        if (GstElement *sink = gst_element_factory_make("fakesink", nullptr)) {
+            g_object_set(sink, "sync", TRUE, nullptr);
+            g_object_set(m_playbin, "audio-sink", sink, nullptr);
+            m_soundless = true;
+        }
+    }
     setTimeControl(TimeControl::Waiting);
     // A file prerolls paused and plays once enough is in. Sent to playing at
     // once and paused again at the preroll for its buffering, its sinks would
@@ -493,6 +511,12 @@ void GstPlatformEngine::handle(GstMessage *message)
     case GST_MESSAGE_STREAMS_SELECTED:
         if (m_ready)
             emit tracksChanged(token);
+        break;
+    case GST_MESSAGE_WARNING:
+        // The automatic sound output warns when it found no device it could
+        // open (it then plays into a stand-in): later plays go without one.
+        if (isAutoAudioSink(GST_MESSAGE_SRC(message)))
+            Soundless::note();
         break;
     default:
         break;

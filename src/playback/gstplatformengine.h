@@ -93,6 +93,7 @@ private:
     bool m_live = false;
     bool m_wantPlaying = false;  // the user's play/pause, apart from buffering
     bool m_buffering = false;
+    bool m_soundless = false; // plays into a stand-in: there is no sound device
     TimeControl m_timeControl = TimeControl::Paused;
     mutable double m_lastPosition = 0;
     int m_selectedText = -1;

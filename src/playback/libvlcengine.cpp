@@ -1,4 +1,5 @@
 #include "libvlcengine.h"
+#include "soundless.h"
 #include "vlcpicture.h"
 #include "vlcplayerlink.h"
 
@@ -218,6 +219,8 @@ bool LibVlcEngine::newPlayer(LoadToken token)
     link->token = token;
     link->serial = ++m_playerSerial;
     link->chroma = m_chroma;
+    if (!m_shared->audioTap && Soundless::known())
+        libvlc_audio_output_set(player, "adummy");
     link->attach();
     if (m_volume >= 0)
         libvlc_audio_set_volume(player, m_volume);
@@ -498,6 +501,13 @@ quint64 LibVlcEngine::progressMark() const
         libvlc_media_release(media);
     }
     return mark;
+}
+
+void LibVlcEngine::goSoundless()
+{
+    // Taken by the running player at once: it stops asking for a device.
+    if (libvlc_media_player_t *p = player(); p && !m_shared->audioTap)
+        libvlc_audio_output_set(p, "adummy");
 }
 
 bool LibVlcEngine::hasAudioOutput() const

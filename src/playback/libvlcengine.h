@@ -109,6 +109,8 @@ private:
     // libVLC asks again and again for the load's answer, which ends before
     // anything plays: the load fails.
     void onAnswerEnded(LoadToken token);
+    // No sound device: the current player plays on without one.
+    void goSoundless();
     void readVisibleSize(LoadToken token);
     void restoreChoices();
 

@@ -1,5 +1,6 @@
 #include "vlcplayerlink.h"
 #include "nofileopen.h"
+#include "soundless.h"
 #include "vlcpicture.h"
 
 #include <QMetaObject>
@@ -73,6 +74,10 @@ bool isWebAddress(const char *url)
 // fails.
 void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
+    if (fmt && std::strcmp(fmt, "failed to create audio output") == 0) {
+        static_cast<VlcShared *>(data)->noteNoSoundDevice();
+        return;
+    }
     if (fmt && std::strcmp(fmt, "got disconnected, trying to reconnect") == 0) {
         static_cast<VlcShared *>(data)->noteReconnect();
         return;
@@ -108,6 +113,19 @@ void VlcShared::refuse(LoadToken token)
     QMutexLocker g(&lock);
     if (LibVlcEngine *e = engine)
         QMetaObject::invokeMethod(e, [e, token] { e->onRefused(token); }, Qt::QueuedConnection);
+}
+
+// Without a sound device libVLC asks for it again with every block of sound,
+// tens of times a second, and the sound library writes each failure to
+// stderr: the engine's player goes on without sound at once.
+void VlcShared::noteNoSoundDevice()
+{
+    Soundless::note();
+    if (soundlessAsked.exchange(true))
+        return;
+    QMutexLocker g(&lock);
+    if (LibVlcEngine *e = engine)
+        QMetaObject::invokeMethod(e, [e] { e->goSoundless(); }, Qt::QueuedConnection);
 }
 
 // An answer that ends at once (a 200 without a body) is asked for again and

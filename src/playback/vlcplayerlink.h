@@ -30,6 +30,9 @@ struct VlcShared
     void refuse(LoadToken token);
     // Any thread: the current load's http access asks for its answer again.
     void noteReconnect();
+    // Any thread: a player could open no sound device.
+    void noteNoSoundDevice();
+    std::atomic<bool> soundlessAsked{false};
     // The instance's log callback, with the VlcShared as its data.
     static void watchLog(void *shared, int level, const libvlc_log_t *ctx, const char *fmt, va_list args);
 };

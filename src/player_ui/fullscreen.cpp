@@ -78,6 +78,7 @@ void FullScreenFollower::watch(QWindow *window)
         m_window->removeEventFilter(this);
     m_scheduler->cancel(m_settleTask);
     m_settleTask = 0;
+    endLate();
     m_window = window;
     m_reported = window ? kept(window->windowStates()) : Qt::WindowNoState;
     m_asked.reset();
@@ -91,15 +92,29 @@ void FullScreenFollower::watch(QWindow *window)
 
 void FullScreenFollower::toggle()
 {
+    if (m_window)
+        request(!m_isFull);
+}
+
+void FullScreenFollower::leaveEntered()
+{
     if (!m_window)
         return;
-    const bool full = m_isFull;
+    // A full screen asked here that the window manager has not reported yet
+    // may still come: leaving asks it back out behind it.
+    if ((m_entered && m_isFull) || m_late.value_or(false))
+        request(false);
+}
+
+void FullScreenFollower::request(bool full)
+{
+    endLate();
     // A request the window system never carried out stays the window's own
     // state, and asking for that state again would not reach the window
     // manager: the window is told what was reported first.
     if (!m_asked && kept(m_window->windowStates()) != m_reported)
         m_window->setWindowStates(m_reported);
-    if (full) {
+    if (!full) {
         m_backTo = FullScreen::leave(m_window);
     } else {
         // While an earlier leave is on its way the window may show a passing
@@ -107,20 +122,14 @@ void FullScreenFollower::toggle()
         FullScreen::enter(m_window, m_asked ? m_backTo : m_reported);
     }
     m_several = m_asked.has_value();
-    m_asked = !full;
+    m_asked = full;
     m_scheduler->cancel(m_settleTask);
     m_settleTask = m_scheduler->after(kSettleMs, this, [this] {
         m_settleTask = 0;
         settle();
     });
-    setEntered(!full);
-    setIsFull(!full);
-}
-
-void FullScreenFollower::leaveEntered()
-{
-    if (m_entered && m_window && m_isFull)
-        toggle();
+    setEntered(full);
+    setIsFull(full);
 }
 
 bool FullScreenFollower::eventFilter(QObject *watched, QEvent *event)
@@ -144,7 +153,15 @@ void FullScreenFollower::onReport()
     }
     if (full == wasFull)
         return; // a step on the way (unmaximized before full screen), or no change of full screen
+    if (m_late && full == *m_late) {
+        // The window manager carrying out the last request here, late.
+        endLate();
+        setEntered(full);
+        setIsFull(full);
+        return;
+    }
     // Changed by other means.
+    endLate();
     if (!full)
         setEntered(false);
     setIsFull(full);
@@ -157,13 +174,28 @@ void FullScreenFollower::settle()
     if (!m_asked)
         return;
     const bool full = reportedFull();
-    // A full screen asked here and never reported (the window manager
-    // ignored it, or the user undid it meanwhile) is not this player's.
-    if (full != *m_asked)
+    // A full screen asked here and not reported (the window manager ignored
+    // it, or the user undid it meanwhile, or it is late) is not this
+    // player's, unless its report still comes within kLateMs.
+    if (full != *m_asked) {
         setEntered(false);
+        endLate();
+        m_late = *m_asked;
+        m_lateTask = m_scheduler->after(kLateMs - kSettleMs, this, [this] {
+            m_lateTask = 0;
+            m_late.reset();
+        });
+    }
     m_asked.reset();
     m_several = false;
     setIsFull(full);
+}
+
+void FullScreenFollower::endLate()
+{
+    m_scheduler->cancel(m_lateTask);
+    m_lateTask = 0;
+    m_late.reset();
 }
 
 void FullScreenFollower::setIsFull(bool full)

@@ -34,7 +34,10 @@ Qt::WindowStates leave(QWindow *window);
 // shows); a request settles when a report shows the state it asked for, when
 // it was the only one asked meanwhile, or else after kSettleMs. Once settled,
 // the reported state decides, and a change of full screen reported after that
-// was made by other means (the window manager's own key or button).
+// was made by other means (the window manager's own key or button), except
+// that a busy window manager may carry a request out and report it later
+// still: a report of exactly the state last asked here, within kLateMs of
+// asking, is this follower's own.
 class FullScreenFollower : public QObject
 {
     Q_OBJECT
@@ -43,6 +46,9 @@ public:
 
     // How long a request waits for the report of the state it asked for.
     static constexpr qint64 kSettleMs = 1000;
+    // How long after a request a report of the state it asked for is still
+    // taken as the window manager carrying it out.
+    static constexpr qint64 kLateMs = 5000;
 
     // Follows `window` (none: null); a new window starts with nothing asked.
     void watch(QWindow *window);
@@ -57,7 +63,7 @@ public:
     // Enters full screen, or leaves it, as isFull() says it is now.
     void toggle();
     // Leaves full screen when this follower entered it and the window is in
-    // it (or is on its way there).
+    // it (or is on its way there, also when the report is late).
     void leaveEntered();
 
 signals:
@@ -69,8 +75,10 @@ protected:
 
 private:
     bool reportedFull() const { return m_reported.testFlag(Qt::WindowFullScreen); }
+    void request(bool full);
     void onReport();
     void settle();
+    void endLate();
     void setIsFull(bool full);
     void setEntered(bool entered);
 
@@ -85,6 +93,10 @@ private:
     std::optional<bool> m_asked;
     bool m_several = false;
     Scheduler::Handle m_settleTask = 0;
+    // Where the last request leads when it settled without being reported,
+    // until kLateMs after it was asked (none: nothing late awaited).
+    std::optional<bool> m_late;
+    Scheduler::Handle m_lateTask = 0;
     // The states the last leave asked for: those to come back to when full
     // screen is entered again before that leave has settled.
     Qt::WindowStates m_backTo = Qt::WindowNoState;

@@ -72,7 +72,10 @@ private slots:
 
     // F pressed `presses` times, then Escape. "slow": the window manager
     // reports each change before the next key; "late": each change only after
-    // the next key; "quick": nothing until the player has closed.
+    // the next key; "quick": nothing until the player has closed; "1.5 s":
+    // each change 1.5 s after its key, a busy window manager's report coming
+    // after the player stopped waiting for it; "closed at 1.5 s": the same,
+    // with the player closed 1.5 s after the last key, before its report.
     void escapeBringsTheWindowBack_data()
     {
         QTest::addColumn<bool>("maximized");
@@ -81,7 +84,7 @@ private slots:
         QTest::addColumn<int>("order");
         for (bool maximized : {true, false})
             for (int presses : {1, 2, 3})
-                for (const char *timing : {"slow", "late", "quick"})
+                for (const char *timing : {"slow", "late", "quick", "1.5 s", "closed at 1.5 s"})
                     for (int order : {Wm::RemoveFirst, Wm::AddFirst})
                         QTest::addRow("%s, F x%d, %s, %s", maximized ? "maximized" : "normal", presses, timing,
                                       order == Wm::RemoveFirst ? "old state off first" : "new state on first")
@@ -100,15 +103,20 @@ private slots:
         auto vm = make();
         QSignalSpy closes(vm.get(), &PlayerViewModel::closeRequested);
         vm->start();
+        const bool busy = timing.endsWith(QLatin1String("1.5 s"));
         for (int i = 0; i < presses; ++i) {
             if (timing == QLatin1String("late"))
                 wm.processOne();
+            if (i > 0 && timing == QLatin1String("closed at 1.5 s"))
+                wm.processAll();
             vm->toggleFull();
-            if (timing == QLatin1String("slow"))
+            if (busy)
+                m_scheduler->advanceMs(1500);
+            if (timing == QLatin1String("slow") || timing == QLatin1String("1.5 s"))
                 wm.processAll();
         }
         const bool odd = presses % 2 == 1;
-        if (timing == QLatin1String("slow")) {
+        if (timing == QLatin1String("slow") || timing == QLatin1String("1.5 s")) {
             QCOMPARE(vm->isFull(), odd);
             QCOMPARE(vm->enteredFull(), odd);
         }

@@ -76,21 +76,51 @@ class TestSectionView : public QObject
                      qPrintable(QString("%1 spans %2..%3 of %4").arg(name).arg(r.left()).arg(r.right()).arg(column->width())));
         }
     }
+    // The heading of the section shows whole (in the layout's own place:
+    // over the grid, or over the channel list in the wide Live TV).
+    void headingWhole(const char *size)
+    {
+        QTRY_VERIFY(view());
+        int shown = 0;
+        for (QQuickItem *h : view()->findChildren<QQuickItem *>(QStringLiteral("sectionHeading"))) {
+            if (!h->isVisible())
+                continue;
+            ++shown;
+            QTRY_VERIFY2(!h->property("truncated").toBool(),
+                         qPrintable(QString("at %1 the heading \"%2\" is cut to %3 px of %4")
+                                        .arg(size, h->property("text").toString())
+                                        .arg(h->width())
+                                        .arg(h->property("implicitWidth").toReal())));
+        }
+        QVERIFY2(shown > 0, size);
+    }
     // The one tooltip the screens share (it shows for whichever item asks).
     QObject *toolTip()
     {
         if (!m_tip) {
-            QQuickItem *anchor = inView("railToggle");
+            QQuickItem *anchor = inView("catsHeader");
             QQmlExpression e(qmlContext(anchor), anchor, QStringLiteral("ToolTip.toolTip"));
             m_tip = e.evaluate().value<QObject *>();
         }
         return m_tip;
     }
     QPointer<QObject> m_tip;
-    bool tipShows(const QString &text)
+    static bool shows(QObject *tip, const QString &text)
     {
-        QObject *tip = toolTip();
         return tip && tip->property("visible").toBool() && tip->property("text").toString() == text;
+    }
+    bool tipShows(const QString &text) { return shows(toolTip(), text); }
+    // The tooltip of one of the rail's rows: its own, or else the one the
+    // screens share.
+    QObject *railTip(const char *row) const
+    {
+        QQuickItem *item = inView(row);
+        if (!item)
+            return nullptr;
+        if (auto *own = item->findChild<QObject *>(QStringLiteral("railTip")))
+            return own;
+        QQmlExpression e(qmlContext(item), item, QStringLiteral("ToolTip.toolTip"));
+        return e.evaluate().value<QObject *>();
     }
     // The pointer goes to `at`, the display's own with it: a crossing event
     // the display still sends for an earlier resize of the window would
@@ -173,8 +203,10 @@ private slots:
         QVERIFY(inView("sectionHeading"));
         QCOMPARE(inView("sectionHeading")->property("text").toString(), m_f->root.lang().t("cats.all.movies"));
         QVERIFY(inView("catsList"));   // the column starts open
+        headingWhole("1280x800");
         shot("movies-1280x800");
         resize(960, 620);
+        headingWhole("960x620");
         shot("movies-960x620");
         m_window->setMinimumSize(QSize(600, 500));
         resize(761, 700);
@@ -209,12 +241,61 @@ private slots:
         QTRY_VERIFY(tipShows(collapse));
         hover(inView("railToggle")); // the rail opens under the pointer
         QTRY_VERIFY(screen() && screen()->property("railOpen").toBool());
-        QTRY_VERIFY(tipShows(collapse));
-        QTRY_COMPARE(toolTip()->property("opacity").toDouble(), 1.0);
+        QPointer<QObject> tip = railTip("railToggle");
+        QTRY_VERIFY(shows(tip, collapse));
+        QTRY_COMPARE(tip->property("opacity").toDouble(), 1.0);
         m_f->app.goHome();
-        QTRY_VERIFY(!toolTip()->property("visible").toBool());
+        QTRY_VERIFY(!tip || !tip->property("visible").toBool());
         pointTo(QPoint(m_window->width() - 20, m_window->height() - 20));
         goSection("movies");
+    }
+
+    // Each of the rail's rows shows its tooltip beside itself, not over the
+    // row above; and a tooltip shown when the rail collapses by itself, the
+    // pointer resting where it was, goes with the rail's labels.
+    void railTipsBesideTheirRows_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("toggle") << QByteArray("railToggle") << QStringLiteral("menu.main");
+        QTest::newRow("Live TV") << QByteArray("railLive") << QStringLiteral("home.live");
+        QTest::newRow("Series") << QByteArray("railSeries") << QStringLiteral("home.series");
+    }
+    void railTipsBesideTheirRows()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, key);
+        pointTo(QPoint(m_window->width() - 20, m_window->height() - 20));
+        screen()->setProperty("railOpen", false);
+        QQuickItem *item = inView(row.constData());
+        QVERIFY(item);
+        QTRY_COMPARE(item->width(), 48.0); // collapsed
+        // The rail open (its rows below the logo move down as the logo
+        // grows), the pointer on the row's icon, where the collapsed rail
+        // keeps a row too.
+        screen()->setProperty("railOpen", true);
+        QTRY_COMPARE(item->width(), 184.0);
+        pointTo(item->mapToScene(QPointF(22, item->height() / 2)).toPoint());
+        const QString text = m_f->root.lang().t(row == "railToggle" ? "menu.collapse" : key);
+        QObject *tip = railTip(row.constData());
+        QTRY_VERIFY(shows(tip, text));
+        auto *popupItem = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(popupItem && popupItem->parentItem());
+        QCOMPARE(popupItem->property("text").toString(), text); // drawn, not only held
+        QQuickItem *box = popupItem->parentItem(); // the popup's own item
+        const QRectF tipRect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        const QRectF rowRect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        QVERIFY2(tipRect.left() >= rowRect.right() && tipRect.center().y() > rowRect.top()
+                     && tipRect.center().y() < rowRect.bottom(),
+                 qPrintable(QString("the tooltip at %1,%2 %3x%4 for the row at %5,%6 %7x%8")
+                                .arg(tipRect.x()).arg(tipRect.y()).arg(tipRect.width()).arg(tipRect.height())
+                                .arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())));
+        if (row == "railLive")
+            shot("rail-tooltip-1280x800");
+        // The rail's own time runs out while the pointer rests.
+        screen()->setProperty("railOpen", false);
+        QTRY_VERIFY(!tip->property("visible").toBool());
+        pointTo(QPoint(m_window->width() - 20, m_window->height() - 20));
     }
 
     // A detail page takes the pointer: the rail under it neither opens nor
@@ -320,9 +401,21 @@ private slots:
     void liveWideAndNarrow()
     {
         goSection("live");
+        headingWhole("1280x800");
+        // In Spanish, whose heading is the longer one, from here on.
+        Lang &lang = m_f->root.lang();
+        if (lang.code() != QLatin1String("es"))
+            lang.toggle();
+        QCOMPARE(lang.code(), QStringLiteral("es"));
+        QTRY_VERIFY(view() && view()->property("section").toString() == QLatin1String("live")
+                    && inView("sectionHeading")
+                    && inView("sectionHeading")->property("text").toString() == lang.t("cats.all.live"));
         QObject *channels = viewProperty("channels").value<QObject *>();
         QVERIFY(channels);
         QTRY_VERIFY(channels->property("count").toInt() > 0);
+        headingWhole("1280x800, in Spanish");
+        if (QTest::currentTestFailed())
+            return;
         shot("live-1280x800");
         // A first tap in the wide layout selects for the preview.
         QVariant played;
@@ -338,9 +431,11 @@ private slots:
         previewFits();
         if (QTest::currentTestFailed())
             return;
+        headingWhole("960x620");
         shot("live-960x620");
         m_window->setMinimumSize(QSize(600, 500));
         resize(760, 700);
+        headingWhole("760x700");
         shot("live-760x700");
         resize(1280, 800);
     }

@@ -27,9 +27,47 @@ Rectangle {
         width: parent ? parent.width : 0
         height: 48
         hoverEnabled: true
-        ToolTip.visible: hovered && tip !== ""
-        ToolTip.text: tip
-        ToolTip.delay: 600
+        // The tooltip shows beside its own row (above it, where tooltips go by
+        // default, it would cover the row above), and only once the pointer has
+        // moved over the row since the rail last collapsed: the rail
+        // collapses by itself under a resting pointer, and the row's hover
+        // lasts until the pointer moves.
+        // (The window may deliver hover again with the pointer where it was.)
+        property bool tipArmed: false
+        property point restedAt
+        onHoveredChanged: tipArmed = hovered
+        Connections {
+            target: rail
+            function onOpenChanged() {
+                if (!rail.open) {
+                    row.tipArmed = false
+                    row.restedAt = rowHover.point.scenePosition
+                }
+            }
+        }
+        HoverHandler {
+            id: rowHover
+            onPointChanged: {
+                const at = point.scenePosition
+                if (row.hovered && (at.x !== row.restedAt.x || at.y !== row.restedAt.y))
+                    row.tipArmed = true
+            }
+        }
+        ToolTip {
+            id: rowTip
+            objectName: "railTip"
+            x: row.width + 14 // just past the rail's edge
+            y: (row.height - implicitHeight) / 2
+            text: row.tip
+            delay: 600
+            visible: row.hovered && row.tipArmed && row.tip !== ""
+            contentItem: Text {
+                text: rowTip.text
+                textFormat: Text.PlainText
+                font: rowTip.font
+                color: rowTip.palette.toolTipText
+            }
+        }
         background: Rectangle {
             radius: 12
             color: row.on ? Theme.primary : "transparent"

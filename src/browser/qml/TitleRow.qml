@@ -2,20 +2,25 @@ import QtQuick
 import Lumora
 
 // The heading (the selection, or the search results) and the sort menu:
-// at the far right, or (`sortLeft`) right after the heading.
+// at the far right, or (`sortLeft`) right after the heading. Where the two do
+// not fit side by side (the narrow channel list beside the live preview), the
+// menu goes under the heading, so that the heading shows whole.
 Item {
     id: row
     property var screen
     property var sectionModel
     property bool sortLeft: false
 
-    implicitHeight: Math.max(heading.implicitHeight, sort.implicitHeight)
+    readonly property bool stacked: heading.implicitWidth + 12 + sort.width > width
+    readonly property real lineHeight: Math.max(heading.implicitHeight, sort.implicitHeight)
+
+    implicitHeight: stacked ? heading.implicitHeight + 8 + sort.implicitHeight : lineHeight
 
     Text {
         id: heading
         objectName: "sectionHeading"
-        anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, row.width - sort.width - 12)
+        y: row.stacked ? 0 : (row.lineHeight - height) / 2
+        width: Math.min(implicitWidth, row.stacked ? row.width : row.width - sort.width - 12)
         text: row.screen ? row.screen.heading : ""
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -29,8 +34,8 @@ Item {
     LumMenu {
         id: sort
         objectName: "sortMenu"
-        anchors.verticalCenter: parent.verticalCenter
-        x: row.sortLeft ? heading.width + 12 : row.width - width
+        x: row.stacked ? 0 : row.sortLeft ? heading.width + 12 : row.width - width
+        y: row.stacked ? heading.height + 8 : (row.lineHeight - height) / 2
         title: lang.tr["sort.title"]
         items: row.screen ? row.screen.sortMenu.map(m => ({ title: m.title, action: () => row.screen.pickSort(m.mode) }))
                           : []
