@@ -4,10 +4,10 @@
 #include "sectioncatalog.h"
 #include "session.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QFuture>
 #include <QThreadPool>
 #include <QVariantMap>
 #include <qcorotask.h>

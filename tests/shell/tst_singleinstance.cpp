@@ -194,6 +194,11 @@ private slots:
             QCOMPARE(later.claim(), SingleInstance::Claim::running);
             QVERIFY(later.wakeRunning());
             QTRY_COMPARE(woken.size(), 1);
+            // Room again: a later copy could replace a stale lock now, but
+            // this one is held.
+            QVERIFY(QDir().rmdir(dir.filePath("lumora.lock.rmlock")));
+            SingleInstance withRoom(dir.path());
+            QCOMPARE(withRoom.claim(), SingleInstance::Claim::running);
         }
         QVERIFY(!QFile::exists(dir.filePath("lumora.lock")));
         SingleInstance after(dir.path());
