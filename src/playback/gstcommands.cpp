@@ -1,0 +1,97 @@
+#include "gstcommands.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The queues whose threads still run, gone ones included.
+std::mutex allLock;
+std::condition_variable allDone;
+int liveQueues = 0;
+
+} // namespace
+
+struct GstCommands::Queue
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
+    bool running = false; // a job is under way
+    bool closing = false;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        for (;;) {
+            changed.wait(g, [this] { return closing || !jobs.empty(); });
+            if (jobs.empty()) {
+                g.unlock();
+                std::lock_guard<std::mutex> a(allLock);
+                --liveQueues;
+                allDone.notify_all();
+                return; // closing, and nothing left
+            }
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            running = true;
+            g.unlock();
+            job();
+            job = nullptr; // what it held goes before it counts as done
+            g.lock();
+            running = false;
+            changed.notify_all();
+        }
+    }
+};
+
+GstCommands::GstCommands() : m_queue(std::make_shared<Queue>())
+{
+    {
+        std::lock_guard<std::mutex> a(allLock);
+        ++liveQueues;
+    }
+    try {
+        std::thread([queue = m_queue] { queue->run(); }).detach();
+    } catch (const std::system_error &) {
+        m_queue.reset(); // no thread to be had: calls run where they are posted
+        std::lock_guard<std::mutex> a(allLock);
+        --liveQueues;
+    }
+}
+
+GstCommands::~GstCommands()
+{
+    if (!m_queue)
+        return;
+    std::lock_guard<std::mutex> g(m_queue->lock);
+    m_queue->closing = true;
+    m_queue->changed.notify_all();
+}
+
+void GstCommands::post(std::function<void()> job)
+{
+    if (!m_queue) {
+        job();
+        return;
+    }
+    std::lock_guard<std::mutex> g(m_queue->lock);
+    m_queue->jobs.push_back(std::move(job));
+    m_queue->changed.notify_all();
+}
+
+bool GstCommands::waitIdle(int timeoutMs)
+{
+    if (!m_queue)
+        return true;
+    std::unique_lock<std::mutex> g(m_queue->lock);
+    return m_queue->changed.wait_for(g, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                                     [this] { return m_queue->jobs.empty() && !m_queue->running; });
+}
+
+bool GstCommands::waitAll(int timeoutMs)
+{
+    std::unique_lock<std::mutex> a(allLock);
+    return allDone.wait_for(a, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [] { return liveQueues == 0; });
+}
