@@ -14,10 +14,8 @@
 #include <gst/gsttracer.h>
 #pragma pop_macro("signals")
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
-#include <mutex>
 
 struct GstPlatformEngine::Shared
 {
@@ -176,21 +174,6 @@ void onTextTagsChanged(GstElement *, gint, gpointer shared)
     withEngine(shared, [](GstPlatformEngine *e) { e->onTextTags(); });
 }
 
-// How long the program, as it ends, waits for pipelines being taken down.
-constexpr int kExitWaitMs = 5000;
-
-void waitAtExit() { GstCommands::waitAll(kExitWaitMs); }
-
-void waitForCommandsAtExit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (QCoreApplication::instance())
-            qAddPostRoutine(waitAtExit);
-        else
-            std::atexit(waitAtExit);
-    });
-}
 
 QVideoFrameFormat::PixelFormat pixelFormat(GstVideoFormat f)
 {
@@ -232,7 +215,6 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
 {
     m_shared->engine = this;
     m_shared->audioTap = std::move(audioTap);
-    waitForCommandsAtExit();
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     m_playbin = gst_element_factory_make("playbin", nullptr);

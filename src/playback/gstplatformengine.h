@@ -2,7 +2,7 @@
 
 #include "audiotap.h"
 #include "framerelay.h"
-#include "gstcommands.h"
+#include "callqueue.h"
 #include "platformengine.h"
 #include "streammeter.h"
 
@@ -66,7 +66,7 @@ public:
     quint64 framesDelivered() const { return m_frames.delivered(); }
     // Waits up to `timeoutMs` for the pipelines of every engine, gone ones
     // included, to have taken all they were told; true when they have.
-    static bool waitForCommands(int timeoutMs) { return GstCommands::waitAll(timeoutMs); }
+    static bool waitForCommands(int timeoutMs) { return CallQueue::waitAll(timeoutMs); }
     // The same for this engine's pipeline (tests).
     bool waitIdle(int timeoutMs) { return m_commands.waitIdle(timeoutMs); }
 
@@ -97,7 +97,7 @@ private:
     FrameRelay m_frames;
     std::shared_ptr<Shared> m_shared;
     StreamMeter &m_meter;
-    GstCommands m_commands;
+    CallQueue m_commands;
     QTimer m_busTimer;
     QTimer m_timeTimer;
     QByteArray m_userAgent;

@@ -11,6 +11,9 @@
 #include <QVideoSink>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -25,6 +28,9 @@ constexpr qint64 HungMs = 20000;
 constexpr int LoadMs = 20000;
 
 const char *const MoviePath = "/movie/%1/%2/1000001.mkv";
+// The same movie with its index at the front: libVLC starts it from the
+// first piece of the file alone.
+const char *const IndexedMoviePath = "/movie/%1/%2/1000001.mp4";
 
 // Beats on the watched thread every 20 ms; a thread of its own measures the
 // longest gap between beats while armed.
@@ -51,6 +57,12 @@ public:
         m_longest = 0;
         m_armed = true;
     }
+    // Called once on the watchdog's thread when a gap reaches `ms`.
+    void onGap(qint64 ms, std::function<void()> fn)
+    {
+        m_gapMs = ms;
+        m_onGap = std::move(fn);
+    }
     // The longest gap while armed, in milliseconds.
     qint64 disarm()
     {
@@ -68,6 +80,10 @@ private:
             const qint64 gap = m_clock.elapsed() - m_beat;
             if (gap > m_longest)
                 m_longest = gap;
+            if (m_onGap && gap >= m_gapMs) {
+                m_onGap();
+                m_onGap = nullptr;
+            }
             if (gap > HungMs) {
                 std::fprintf(stderr, "the window's thread has not taken a turn for %lld ms\n", (long long)gap);
                 std::abort();
@@ -81,7 +97,43 @@ private:
     std::atomic<qint64> m_longest{0};
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_done{false};
+    qint64 m_gapMs = 0;
+    std::function<void()> m_onGap; // set before arm()
     std::thread m_thread;
+};
+
+// Holds an engine's sound thread inside its tap while closed, as a sink
+// waiting on its device or its preroll holds it.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        if (!m_closed)
+            return;
+        m_inside = true;
+        m_changed.wait_for(g, std::chrono::seconds(30), [this] { return !m_closed; });
+        m_inside = false;
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_closed = true;
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_closed = false;
+        m_changed.notify_all();
+    }
+    bool holdsOne() const { return m_inside; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_closed = false;
+    std::atomic<bool> m_inside{false};
 };
 
 enum class Situation { Playing, Paused, Buffering, NaturalEnd, SoughtPastEnd, RestartLoading, ReconnectWaiting, AfterTrackSwitch };
@@ -94,13 +146,11 @@ class TestPlayerWatchdog : public QObject
     Q_OBJECT
     std::unique_ptr<RealFixture> m_fx;
     std::unique_ptr<OperatorThread> m_op;
-    QString m_moviePath;
-    qint64 m_movieBytes = 0;
 
-    PlayItem movie(double startAt = 0) const
+    PlayItem movie(const char *path, double startAt = 0) const
     {
         PlayItem i;
-        i.url = m_op->url(QLatin1String(MoviePath));
+        i.url = m_op->url(QLatin1String(path));
         i.key = QStringLiteral("movies:1000001");
         i.title = QStringLiteral("Test");
         i.startAt = startAt;
@@ -122,13 +172,15 @@ class TestPlayerWatchdog : public QObject
     {
         if (s == Situation::Buffering) {
             // A third of the file, then nothing more until the test lets it go.
-            const QString path = m_moviePath;
-            const qint64 piece = m_movieBytes / 3;
+            const QString path = QString::fromLatin1(IndexedMoviePath).arg(RealFixture::user(), RealFixture::password());
+            const qint64 piece = QFileInfo(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mp4")).size() / 3;
             m_op->call([path, piece](IptvServer &srv) {
                 srv.http().setFault(path, HttpFault{.paceBytes = piece, .paceMs = -1});
             });
         }
-        c = std::make_unique<PlayerController>(*m_fx->services, movie(s == Situation::NaturalEnd ? 36 : 0), engine);
+        c = std::make_unique<PlayerController>(
+            *m_fx->services, movie(s == Situation::Buffering ? IndexedMoviePath : MoviePath, s == Situation::NaturalEnd ? 36 : 0),
+            engine);
         c->setVideoSink(sink);
         switch (s) {
         case Situation::Playing:
@@ -219,9 +271,6 @@ private slots:
         m_fx = std::make_unique<RealFixture>(RealFixture::silent());
         m_op = std::make_unique<OperatorThread>();
         QVERIFY(m_op->listening());
-        m_moviePath = QString::fromLatin1(MoviePath).arg(RealFixture::user(), RealFixture::password());
-        m_movieBytes = QFileInfo(QStringLiteral(LUMORA_MEDIA_DIR "/vod.mkv")).size();
-        QVERIFY(m_movieBytes > 0);
     }
 
     void cleanup()
@@ -231,6 +280,74 @@ private slots:
             srv.http().releaseHeld();
             srv.http().comeBack();
         });
+    }
+
+    // An engine whose streaming threads are held (its sound thread stuck in
+    // its sink): a seek, a stream switch, a pause, a play and the end of the
+    // item all return at once.
+    void engineCallsNeverWait_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+    }
+    void engineCallsNeverWait()
+    {
+        QFETCH(int, engine);
+        Gate gate;
+        std::atomic<int> sound{0};
+        const AudioTap tap = [&](const qint16 *, int, int, int) {
+            ++sound;
+            gate.pass();
+        };
+        const QUrl url = m_op->url(QLatin1String(IndexedMoviePath));
+        Watchdog dog;
+        // A call that waits is let go after three seconds, so the row ends and says so.
+        dog.onGap(3000, [&gate] { gate.open(); });
+        if (PlayerEngine(engine) == PlayerEngine::Apple) {
+            auto e = engines().platform(tap);
+            bool ready = false;
+            connect(e.get(), &PlatformEngine::statusChanged, this,
+                    [&](LoadToken, PlatformEngine::Status st) { ready = ready || st == PlatformEngine::Status::ReadyToPlay; });
+            e->open({url, RealFixture::Agent, 8.0, false});
+            QTRY_VERIFY_WITH_TIMEOUT(ready && sound > 10, LoadMs);
+            gate.close();
+            QTRY_VERIFY_WITH_TIMEOUT(gate.holdsOne(), LoadMs);
+            dog.arm();
+            e->seek(20, true);
+            e->setAudioTrackEnabled(1, true);
+            e->selectLegible(0);
+            e->pause();
+            e->play();
+            e->seek(10, false);
+            e->clear();
+            QTest::qWait(500);
+            const qint64 longest = dog.disarm();
+            gate.open();
+            QVERIFY2(longest <= StallMs, qPrintable(QStringLiteral("the window's thread waited %1 ms").arg(longest)));
+        } else {
+            auto e = engines().vlc({QStringLiteral("--aout=adummy")}, tap);
+            VlcMediaOptions o;
+            o.userAgent = RealFixture::Agent;
+            e->open(url, o);
+            QTRY_VERIFY_WITH_TIMEOUT(e->state() == VlcEngine::State::Playing && sound > 10, LoadMs);
+            gate.close();
+            QTRY_VERIFY_WITH_TIMEOUT(gate.holdsOne(), LoadMs);
+            dog.arm();
+            e->setTimeMs(20'000);
+            e->setAudioTrack(e->audioTracks().value(2).id);
+            e->setSubtitleTrack(e->subtitleTracks().value(1).id);
+            e->pause();
+            e->play();
+            e->setTimeMs(10'000);
+            QTest::qWait(500);
+            const qint64 longest = dog.disarm();
+            gate.open();
+            // (Its sound tap, unlike a sound output, is called under the lock
+            // that letting a player go takes: the stop comes once it is free.)
+            e->stop();
+            QVERIFY2(longest <= StallMs, qPrintable(QStringLiteral("the window's thread waited %1 ms").arg(longest)));
+        }
     }
 
     // Each action, issued in each situation, on each engine: the window's

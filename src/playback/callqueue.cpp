@@ -1,6 +1,8 @@
-#include "gstcommands.h"
+#include "callqueue.h"
 
+#include <QCoreApplication>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -11,9 +13,26 @@ std::mutex allLock;
 std::condition_variable allDone;
 int liveQueues = 0;
 
+// How long the program, as it ends, waits for calls still under way (an
+// engine being taken down).
+constexpr int kExitWaitMs = 5000;
+
+void waitAtExit() { CallQueue::waitAll(kExitWaitMs); }
+
+void waitForQueuesAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(waitAtExit);
+        else
+            std::atexit(waitAtExit);
+    });
+}
+
 } // namespace
 
-struct GstCommands::Queue
+struct CallQueue::Queue
 {
     std::mutex lock;
     std::condition_variable changed;
@@ -46,8 +65,9 @@ struct GstCommands::Queue
     }
 };
 
-GstCommands::GstCommands() : m_queue(std::make_shared<Queue>())
+CallQueue::CallQueue() : m_queue(std::make_shared<Queue>())
 {
+    waitForQueuesAtExit();
     {
         std::lock_guard<std::mutex> a(allLock);
         ++liveQueues;
@@ -61,7 +81,7 @@ GstCommands::GstCommands() : m_queue(std::make_shared<Queue>())
     }
 }
 
-GstCommands::~GstCommands()
+CallQueue::~CallQueue()
 {
     if (!m_queue)
         return;
@@ -70,7 +90,7 @@ GstCommands::~GstCommands()
     m_queue->changed.notify_all();
 }
 
-void GstCommands::post(std::function<void()> job)
+void CallQueue::post(std::function<void()> job)
 {
     if (!m_queue) {
         job();
@@ -81,7 +101,7 @@ void GstCommands::post(std::function<void()> job)
     m_queue->changed.notify_all();
 }
 
-bool GstCommands::waitIdle(int timeoutMs)
+bool CallQueue::waitIdle(int timeoutMs)
 {
     if (!m_queue)
         return true;
@@ -90,7 +110,7 @@ bool GstCommands::waitIdle(int timeoutMs)
                                      [this] { return m_queue->jobs.empty() && !m_queue->running; });
 }
 
-bool GstCommands::waitAll(int timeoutMs)
+bool CallQueue::waitAll(int timeoutMs)
 {
     std::unique_lock<std::mutex> a(allLock);
     return allDone.wait_for(a, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [] { return liveQueues == 0; });
