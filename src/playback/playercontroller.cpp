@@ -458,15 +458,20 @@ void PlayerController::ended()
             return;
         }
     }
-    // Nothing plays at the end, whatever the engine last said: the button
-    // offers Play, which starts the item again.
+    // Nothing plays at the end, whatever the engine last said: the engine
+    // lets the item go (no picture from the middle, no more time from it),
+    // the clock shows the whole length and the button offers Play, which
+    // starts the item again.
     m_atEnd = true;
-    if (m_usingVLC) {
-        if (m_vlc->state() != VlcEngine::State::Ended)
-            vlcPause();
-    } else {
-        m_platform->pause();
-    }
+    m_retries = 0;
+    if (m_usingVLC)
+        stopVlc();
+    else
+        releasePlatform();
+    if (m_clock.duration() > 0)
+        m_clock.setTime(m_clock.duration());
+    setCue(QString());
+    setState(State::Playing);
     setPlaying(false);
 }
 

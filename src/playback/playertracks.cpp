@@ -258,7 +258,9 @@ void PlayerController::selectSub(int index, bool nudge)
         }
         return;
     }
-    if (!m_platform->hasItem() || !m_hasSubGroup)
+    // At the end the item has gone from the engine, but its lists stay: a
+    // choice made there is stored for the load that starts it again.
+    if (!m_hasSubGroup || (!m_platform->hasItem() && !m_atEnd))
         return;
     Prefs *prefs = m_services.prefs();
     if (index >= 0 && index < m_subOpts.size()) {

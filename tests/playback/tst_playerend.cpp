@@ -1,0 +1,143 @@
+// The end of an on-demand item and what follows it, over the fake engines:
+// the same rules on both engines.
+#include "playbackfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+// Drives whichever fake engine the controller plays on the same way.
+struct Driver
+{
+    PlaybackFixture &f;
+    bool vlc;
+
+    qsizetype opens() const { return vlc ? f.vlc().opens.size() : f.platform().opens.size(); }
+    LoadToken token() const { return vlc ? f.vlc().lastToken : f.platform().lastToken; }
+    // The current load plays, at `secs` of an item of `length` seconds.
+    void playAt(double secs, double length = 40)
+    {
+        if (vlc) {
+            f.vlc().sendState(VlcEngine::State::Playing);
+            f.vlc().sendTime(qint64(secs * 1000), qint64(length * 1000));
+        } else {
+            f.platform().duration = length;
+            f.platform().sendReady();
+            f.platform().sendTime(secs);
+        }
+    }
+    // A time report of load `token`.
+    void report(double secs, LoadToken token)
+    {
+        if (vlc)
+            f.vlc().sendTime(qint64(secs * 1000), 0, token);
+        else
+            f.platform().sendTime(secs, token);
+    }
+    // The engine reports the end of what it plays.
+    void end()
+    {
+        if (vlc)
+            f.vlc().sendState(VlcEngine::State::Ended);
+        else
+            f.platform().sendEnd();
+    }
+    // The current load fails.
+    void fail()
+    {
+        if (vlc)
+            f.vlc().sendState(VlcEngine::State::Error);
+        else
+            f.platform().sendFailed();
+    }
+    // The engine still holds an item (or a player) of the controller's.
+    bool holdsItem() const { return vlc ? f.vlc().current != VlcEngine::State::Stopped : f.platform().item; }
+    // Where the engine was sent by seeks, in seconds.
+    QList<double> seeks() const
+    {
+        if (!vlc)
+            return f.platform().seeks;
+        QList<double> out;
+        for (qint64 ms : f.vlc().timeSets)
+            out << double(ms) / 1000;
+        return out;
+    }
+    // Where the latest load was asked to start: by its options (libVLC) or a seek once ready.
+    double startOfLastLoad() const
+    {
+        if (vlc)
+            return f.vlc().opens.last().startTime.value_or(0);
+        return f.platform().seeks.isEmpty() ? 0 : f.platform().seeks.last();
+    }
+};
+
+void engineRows()
+{
+    QTest::addColumn<bool>("vlc");
+    QTest::newRow("platform") << false;
+    QTest::newRow("libVLC") << true;
+}
+
+} // namespace
+
+class TestPlayerEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // At the end of a movie with nothing after it, played through or sought
+    // to or past: the engine lets the item go, the clock shows its length,
+    // and nothing the engine still says of it moves the clock; Play starts
+    // it again from the start.
+    void standsAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("vlc");
+        QTest::addColumn<int>("how"); // 0: played through; 1: sought to the end; 2: sought past it
+        for (auto [name, vlc] : {std::pair{"platform", false}, std::pair{"libVLC", true}}) {
+            QTest::addRow("%s, played through", name) << vlc << 0;
+            QTest::addRow("%s, sought to the end", name) << vlc << 1;
+            QTest::addRow("%s, sought past the end", name) << vlc << 2;
+        }
+    }
+    void standsAtTheEnd()
+    {
+        QFETCH(bool, vlc);
+        QFETCH(int, how);
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), vlc ? PlayerEngine::Vlc : PlayerEngine::Apple);
+        Driver d{f, vlc};
+        d.playAt(30);
+        if (how == 0) {
+            d.playAt(39.6);
+            d.end();
+        } else if (how == 1) {
+            c->seek(40);
+        } else {
+            for (int i = 0; i < 7; ++i)
+                c->seek(c->clock()->time() + 10);
+        }
+        QVERIFY(!c->isPlaying());
+        QCOMPARE(c->state(), PlayerController::State::Playing);
+        QCOMPARE(c->clock()->time(), 40.0);
+        QVERIFY(!d.holdsItem());
+        // What the engine still reports of the item that ended is not taken.
+        const LoadToken ended = d.token();
+        d.report(35, ended);
+        QCOMPARE(c->clock()->time(), 40.0);
+        QVERIFY(!f.library.progress().contains(QStringLiteral("movies:7"))); // finished
+        f.clock.advanceSecs(6);
+        d.report(36, ended);
+        QVERIFY(!f.library.progress().contains(QStringLiteral("movies:7")));
+
+        c->togglePlay();
+        QCOMPARE(d.opens(), 2);
+        QVERIFY(c->isPlaying());
+        d.playAt(0.5);
+        QCOMPARE(d.startOfLastLoad(), 0.0);
+        QCOMPARE(c->clock()->time(), 0.5);
+    }
+
+};
+
+QTEST_GUILESS_MAIN(TestPlayerEnd)
+#include "tst_playerend.moc"
