@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 ReconnectDelayMs = 2000;
 constexpr qint64 SaveEveryMs = 5000;
 constexpr qint64 StallAfterSeekMs = 4000;
+// Presses this close to one another are one run of presses.
+constexpr qint64 PressRunMs = 1000;
 // An end reported this far before a known length is a broken stream, not the end.
 constexpr double EarlyEndSecs = 10;
 // Two early ends this close are the same end.
@@ -138,8 +140,10 @@ void PlayerController::wireVlc()
 
 void PlayerController::setState(State s, int attempt)
 {
-    if (s == State::Playing || s == State::Failed)
+    if (s == State::Playing || s == State::Failed) {
         disarmLoadBound();
+        m_dropSeeks = false;
+    }
     if (s != State::Playing)
         stopProgressWatch();
     if (m_state == s && m_stateAttempt == attempt)
@@ -455,6 +459,8 @@ void PlayerController::ended()
     if (m_item.next) {
         if (std::optional<PlayItem> next = m_item.next()) {
             play(*next);
+            // Seeks still coming for the item that ended are not for this one.
+            m_dropSeeks = true;
             return;
         }
     }
@@ -732,7 +738,19 @@ void PlayerController::togglePlay()
 
 void PlayerController::seek(double secs)
 {
-    m_seekAtMs = m_services.clock()->nowMs();
+    if (m_stopped)
+        return;
+    const qint64 now = m_services.clock()->nowMs();
+    // Presses that went on past the end of the item before are not for the
+    // one that followed it: neither before its first picture, nor while they
+    // come one right after another.
+    if (m_dropSeeks || (m_pressRunAtMs && now - *m_pressRunAtMs <= PressRunMs)) {
+        if (m_pressRunAtMs)
+            m_pressRunAtMs = now;
+        return;
+    }
+    m_pressRunAtMs.reset();
+    m_seekAtMs = now;
     double target = std::isnan(secs) ? 0 : secs;
     if (m_clock.duration() > 0)
         target = qMin(target, m_clock.duration());
@@ -749,6 +767,8 @@ void PlayerController::seek(double secs)
         m_clock.setTime(d);
         if (m_state == State::Playing || m_restarting) {
             ended();
+            if (m_dropSeeks) // the next item came: further presses of this run are not for it
+                m_pressRunAtMs = now;
             return;
         }
     }
@@ -819,6 +839,8 @@ void PlayerController::play(const PlayItem &item)
     m_retries = 0;
     m_usingAlt = false;
     m_earlyEndAt.reset();
+    m_dropSeeks = false;
+    m_pressRunAtMs.reset();
     // Track choices waiting for a load of the item that went do not carry over.
     m_pendingAudio.reset();
     m_pendingSub.reset();

@@ -294,6 +294,8 @@ private:
     // are there.
     qsizetype m_pendingAudioOf = 0;
     qsizetype m_pendingSubOf = 0;
+    bool m_dropSeeks = false;             // the next item plays on from an end: seeks wait for its start
+    std::optional<qint64> m_pressRunAtMs; // the last press of a run that went past the end
     bool m_resumeOnReturn = false;
     quint64 m_loadSerial = 0;             // counts every load; a reconnect acts only if none came since
 

@@ -137,6 +137,60 @@ private slots:
         QCOMPARE(c->clock()->time(), 0.5);
     }
 
+    // An episode sought again and again past its end: the presses that come
+    // after the end, before the next episode plays or in the same run of
+    // presses, are not for it, and it starts where it would have by itself;
+    // once it plays, a press after a pause counts.
+    void seeksPastAnEpisodeEndStayThere_data()
+    {
+        QTest::addColumn<bool>("vlc");
+        QTest::addColumn<double>("resumeAt");
+        for (auto [name, vlc] : {std::pair{"platform", false}, std::pair{"libVLC", true}}) {
+            QTest::addRow("%s, from the start", name) << vlc << 0.0;
+            QTest::addRow("%s, from its resume point", name) << vlc << 12.0;
+        }
+    }
+    void seeksPastAnEpisodeEndStayThere()
+    {
+        QFETCH(bool, vlc);
+        QFETCH(double, resumeAt);
+        PlaybackFixture f;
+        PlayItem first = PlaybackFixture::movie();
+        first.key = QStringLiteral("series:1");
+        PlayItem second = PlaybackFixture::movie(resumeAt);
+        second.key = QStringLiteral("series:2");
+        first.next = [&] { return std::optional<PlayItem>(second); };
+        auto c = f.make(first, vlc ? PlayerEngine::Vlc : PlayerEngine::Apple);
+        Driver d{f, vlc};
+        d.playAt(4);
+        qsizetype sent = -1; // the engine's seeks when the next episode came
+        for (int i = 0; i < 8; ++i) {
+            c->seek(c->clock()->time() + 10);
+            if (sent < 0 && c->item() == second)
+                sent = d.seeks().size();
+        }
+        QCOMPARE(c->item(), second);
+        QCOMPARE(d.opens(), 2);
+        QCOMPARE(c->clock()->time(), 0.0);
+        d.playAt(resumeAt > 5 ? resumeAt : 0);
+        // None of the presses after the end reached the engine: the next
+        // episode starts where it would have by itself (a platform player's
+        // own seek to the resume point is the only one).
+        const QList<double> since = d.seeks().mid(sent);
+        if (vlc)
+            QCOMPARE(f.vlc().opens.last().startTime.value_or(0), resumeAt);
+        QCOMPARE(since, !vlc && resumeAt > 5 ? QList<double>{resumeAt} : QList<double>{});
+        // Presses of the same run once it plays (a loopback episode plays
+        // within a tenth of a second) are not for it either.
+        f.clock.advanceSecs(0.5);
+        c->seek(c->clock()->time() + 10);
+        QCOMPARE(d.seeks().mid(sent), since);
+        // A press after a pause is.
+        f.clock.advanceSecs(2);
+        c->seek(20);
+        QCOMPARE(d.seeks().last(), 20.0);
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestPlayerEnd)

@@ -1,5 +1,5 @@
 // The end of an on-demand item over the real engines: what the subscriber
-// sees once a movie has ended.
+// sees once a movie has ended, and where the next episode starts.
 #include "playercontroller.h"
 #include "realfixture.h"
 
@@ -82,6 +82,27 @@ private slots:
         c.stop();
     }
 
+    // An episode sought forward again and again, a tenth of a second apart,
+    // well past its end: the next episode starts from its beginning, not
+    // where the presses after the end would have sent it.
+    void pressesPastAnEpisodeEndStayWithIt_data() { engines(); }
+    void pressesPastAnEpisodeEndStayWithIt()
+    {
+        QFETCH(int, engine);
+        PlayItem first = item(QStringLiteral("/series/%1/%2/5000077.mp4"), QStringLiteral("series:5000077"), 40);
+        const PlayItem second = item(QStringLiteral("/series/%1/%2/5000078.mp4"), QStringLiteral("series:5000078"));
+        first.next = [second] { return std::optional<PlayItem>(second); };
+        PlayerController c(*m_fx->services, first, PlayerEngine(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(c.state() == PlayerController::State::Playing && c.clock()->time() > 40.5, LoadMs);
+        for (int i = 0; i < 8; ++i) {
+            c.seek(c.clock()->time() + 10);
+            QTest::qWait(100);
+        }
+        QCOMPARE(c.item().key, second.key);
+        QTRY_VERIFY_WITH_TIMEOUT(c.state() == PlayerController::State::Playing && c.clock()->time() > 0.5, LoadMs);
+        QVERIFY2(c.clock()->time() < 6, QByteArray::number(c.clock()->time()));
+        c.stop();
+    }
 };
 
 QTEST_MAIN(TestRealEnd)
