@@ -456,6 +456,12 @@ void PlayerController::ended()
     }
     m_earlyEndAt.reset();
     saveProgress(m_clock.time(), true);
+    // The end cancels whatever was under way: a reconnect waiting or a
+    // load's bound would start the item again where it was.
+    ++m_loadSerial;
+    disarmLoadBound();
+    stopProgressWatch();
+    m_restarting = false;
     if (m_item.next) {
         if (std::optional<PlayItem> next = m_item.next()) {
             play(*next);

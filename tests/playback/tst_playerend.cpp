@@ -191,6 +191,35 @@ private slots:
         QCOMPARE(d.seeks().last(), 20.0);
     }
 
+    // After the end, Play (or a seek back) whose load is lost waits for its
+    // reconnect; a seek to the end meanwhile ends the item once more, and
+    // nothing that was pending starts it again.
+    void endCancelsTheReconnect_data() { engineRows(); }
+    void endCancelsTheReconnect()
+    {
+        QFETCH(bool, vlc);
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), vlc ? PlayerEngine::Vlc : PlayerEngine::Apple);
+        Driver d{f, vlc};
+        d.playAt(30);
+        c->seek(40);
+        QVERIFY(!c->isPlaying());
+        c->togglePlay();
+        QCOMPARE(d.opens(), 2);
+        d.fail();
+        QCOMPARE(c->state(), PlayerController::State::Retrying);
+        c->seek(40);
+        QVERIFY(!c->isPlaying());
+        QCOMPARE(c->clock()->time(), 40.0);
+        QCOMPARE(c->state(), PlayerController::State::Playing);
+        f.scheduler.advanceSecs(60); // past the reconnect and any load's bound
+        QCOMPARE(d.opens(), 2);
+        QCOMPARE(c->state(), PlayerController::State::Playing);
+        QCOMPARE(c->clock()->time(), 40.0);
+        QVERIFY(!c->isPlaying());
+        QVERIFY(!f.library.progress().contains(QStringLiteral("movies:7")));
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestPlayerEnd)
