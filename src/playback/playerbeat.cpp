@@ -252,6 +252,7 @@ void PlayerController::rebuildVLC()
     m_pendingSub = sub;
     m_pendingAudioOf = m_vlcAudioIdx.size();
     m_pendingSubOf = m_vlcSubIdx.size();
+    m_carryChoices = true;
     load();
     if (keepTime)
         m_clock.setTime(t);

@@ -144,6 +144,8 @@ void PlayerController::setState(State s, int attempt)
         disarmLoadBound();
         m_dropSeeks = false;
     }
+    if (s == State::Playing)
+        m_loadPlayed = true;
     if (s != State::Playing)
         stopProgressWatch();
     if (m_state == s && m_stateAttempt == attempt)
@@ -246,6 +248,14 @@ void PlayerController::load()
     m_savedFinished = false;
     m_atEnd = false;
     m_restarting = false;
+    // Choices carried to a new load hold for that load only (and for its
+    // reconnects, until it plays): a later load starts from its own.
+    if (!m_carryChoices && m_loadPlayed) {
+        m_pendingAudio.reset();
+        m_pendingSub.reset();
+    }
+    m_carryChoices = false;
+    m_loadPlayed = false;
     clearTracks();
     if (m_enginesPending) // opened, without a bound, once the engines come
         return;
@@ -505,6 +515,7 @@ void PlayerController::restartAt(double secs)
     }
     m_item.startAt = secs;
     setPlaying(true);
+    m_carryChoices = true;
     load();
     m_restarting = true;
     m_clock.setTime(secs);

@@ -294,6 +294,8 @@ private:
     // are there.
     qsizetype m_pendingAudioOf = 0;
     qsizetype m_pendingSubOf = 0;
+    bool m_carryChoices = false;          // the next load is the one the choices are carried to
+    bool m_loadPlayed = false;            // the load under way has played
     bool m_dropSeeks = false;             // the next item plays on from an end: seeks wait for its start
     std::optional<qint64> m_pressRunAtMs; // the last press of a run that went past the end
     bool m_resumeOnReturn = false;

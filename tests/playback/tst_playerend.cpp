@@ -1,5 +1,5 @@
-// The end of an on-demand item and what follows it, over the fake engines:
-// the same rules on both engines.
+// The end of an on-demand item and what follows it, and the track choices a
+// new load carries, over the fake engines: the same rules on both engines.
 #include "playbackfixture.h"
 
 #include <QtTest>
@@ -220,6 +220,88 @@ private slots:
         QVERIFY(!f.library.progress().contains(QStringLiteral("movies:7")));
     }
 
+    // Choices carried to a new libVLC player wait for its track lists; the
+    // subscriber's own pick meanwhile wins, and a carried choice that never
+    // fits ends with the load it was carried to.
+    void ownPickWinsOverACarriedOne_data()
+    {
+        QTest::addColumn<int>("kind"); // 0: a new player for the look; 1: a restart after the end
+        QTest::newRow("new player") << 0;
+        QTest::newRow("restart after the end") << 1;
+    }
+    void ownPickWinsOverACarriedOne()
+    {
+        QFETCH(int, kind);
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        const QList<VlcTrack> audio{{1, QStringLiteral("Track 1 - [Spanish]")}, {2, QStringLiteral("Track 2 - [English]")}};
+        const QList<VlcTrack> subs{{-1, QStringLiteral("Disable")}, {3, QStringLiteral("Track 1 - [English]")},
+                                   {4, QStringLiteral("Track 2 - [Spanish]")}};
+        f.vlc().audio = audio;
+        f.vlc().subtitles = subs;
+        f.vlc().audioCurrent = 1;
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(20'000, 40'000);
+        c->selectAudio(1);
+        c->selectSub(1);
+        QCOMPARE(f.vlc().subtitleCurrent, 4);
+        if (kind == 0) {
+            c->rebuildVLC();
+        } else {
+            c->seek(40);
+            c->seek(10);
+        }
+        // The new player lists its tracks one by one; the subscriber picks
+        // before the lists are whole.
+        f.vlc().audioCurrent = 1;
+        f.vlc().subtitleCurrent = -1;
+        f.vlc().audio = audio.mid(0, 1);
+        f.vlc().subtitles = subs.mid(0, 2);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        c->selectSub(0);
+        QCOMPARE(f.vlc().subtitleCurrent, 3);
+        c->selectAudio(0);
+        f.vlc().audio = audio;
+        f.vlc().subtitles = subs;
+        f.vlc().sendTrackAdded();
+        QCOMPARE(c->subIndex(), 0);
+        QCOMPARE(f.vlc().subtitleCurrent, 3);
+        QCOMPARE(c->audioIndex(), 0);
+        QCOMPARE(f.vlc().audioCurrent, 1);
+    }
+
+    // A carried choice whose list never grows long enough on the load it was
+    // carried to does not come back on a later load of the same item.
+    void carriedChoiceEndsWithItsLoad()
+    {
+        PlaybackFixture f;
+        auto c = f.make(PlaybackFixture::movie(), PlayerEngine::Vlc);
+        const QList<VlcTrack> subs{{-1, QStringLiteral("Disable")}, {3, QStringLiteral("Track 1 - [English]")},
+                                   {4, QStringLiteral("Track 2 - [Spanish]")}};
+        f.vlc().subtitles = subs;
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(20'000, 40'000);
+        c->selectSub(1);
+        c->rebuildVLC();
+        // The new player plays with one subtitle track only, then its stream is lost.
+        f.vlc().subtitleCurrent = -1;
+        f.vlc().subtitles = subs.mid(0, 2);
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTime(21'000, 40'000);
+        QCOMPARE(c->subIndex(), -1);
+        f.vlc().sendState(VlcEngine::State::Error);
+        QCOMPARE(c->state(), PlayerController::State::Retrying);
+        const qsizetype loads = f.vlc().opens.size();
+        f.scheduler.advanceSecs(2);
+        QCOMPARE(f.vlc().opens.size(), loads + 1);
+        QVERIFY(!f.vlc().opens.last().audioTrack);
+        // The reconnect's player lists both: the old choice stays where it went.
+        f.vlc().subtitles = subs;
+        f.vlc().sendState(VlcEngine::State::Playing);
+        f.vlc().sendTrackAdded();
+        QCOMPARE(c->subIndex(), -1);
+        QCOMPARE(f.vlc().subtitleCurrent, -1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerEnd)
