@@ -37,7 +37,6 @@ struct CallQueue::Queue
     std::mutex lock;
     std::condition_variable changed;
     std::deque<std::function<void()>> jobs;
-    bool running = false; // a job is under way
     bool closing = false;
 
     void run()
@@ -54,13 +53,10 @@ struct CallQueue::Queue
             }
             std::function<void()> job = std::move(jobs.front());
             jobs.pop_front();
-            running = true;
             g.unlock();
             job();
-            job = nullptr; // what it held goes before it counts as done
+            job = nullptr; // what it held goes before the next call
             g.lock();
-            running = false;
-            changed.notify_all();
         }
     }
 };
@@ -99,15 +95,6 @@ void CallQueue::post(std::function<void()> job)
     std::lock_guard<std::mutex> g(m_queue->lock);
     m_queue->jobs.push_back(std::move(job));
     m_queue->changed.notify_all();
-}
-
-bool CallQueue::waitIdle(int timeoutMs)
-{
-    if (!m_queue)
-        return true;
-    std::unique_lock<std::mutex> g(m_queue->lock);
-    return m_queue->changed.wait_for(g, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
-                                     [this] { return m_queue->jobs.empty() && !m_queue->running; });
 }
 
 bool CallQueue::waitAll(int timeoutMs)

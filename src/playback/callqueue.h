@@ -21,8 +21,6 @@ public:
     CallQueue &operator=(const CallQueue &) = delete;
 
     void post(std::function<void()> job);
-    // True once everything posted so far has run (within `timeoutMs`); for tests.
-    bool waitIdle(int timeoutMs);
     // Waits up to `timeoutMs` for every queue of the process, gone ones
     // included, to have run all it was given; true when all have.
     static bool waitAll(int timeoutMs);

@@ -64,11 +64,6 @@ public:
 
     // Frames handed to the video sink so far (benchmarks).
     quint64 framesDelivered() const { return m_frames.delivered(); }
-    // Waits up to `timeoutMs` for the pipelines of every engine, gone ones
-    // included, to have taken all they were told; true when they have.
-    static bool waitForCommands(int timeoutMs) { return CallQueue::waitAll(timeoutMs); }
-    // The same for this engine's pipeline (tests).
-    bool waitIdle(int timeoutMs) { return m_commands.waitIdle(timeoutMs); }
 
     // What GStreamer's threads reach of the engine: shared with the pipeline,
     // which may outlive the engine while it is taken down.
