@@ -18,6 +18,19 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+struct GstPlatformEngine::Shared
+{
+    QMutex lock;                      // held while a streaming thread calls into the engine
+    GstPlatformEngine *engine = nullptr; // guarded by `lock`; null once the engine has gone
+    AudioTap audioTap;
+    StreamMeter meter;
+    // The load the pipeline has been given (set on the command thread): what
+    // comes from the streaming threads counts only while it is the engine's.
+    std::atomic<LoadToken> streaming{0};
+    // Items dropped whose bus has not been emptied yet: their messages are not read.
+    std::atomic<int> dropsPending{0};
+};
+
 namespace {
 
 // The application's user agent for every GStreamer element that makes
@@ -94,21 +107,33 @@ void setAgent(GstElement *element, const QByteArray &agent)
         g_object_set(element, "user-agent", agent.constData(), nullptr);
 }
 
-GstFlowReturn onVideo(GstAppSink *sink, gpointer self)
+using Shared = GstPlatformEngine::Shared;
+
+// The engine, locked, while it lives.
+template<typename F>
+void withEngine(gpointer shared, F f)
+{
+    auto *s = static_cast<Shared *>(shared);
+    QMutexLocker lock(&s->lock);
+    if (s->engine)
+        f(s->engine);
+}
+
+GstFlowReturn onVideo(GstAppSink *sink, gpointer shared)
 {
     GstSample *sample = gst_app_sink_pull_sample(sink);
     if (sample) {
-        static_cast<GstPlatformEngine *>(self)->onVideoSample(sample);
+        withEngine(shared, [sample](GstPlatformEngine *e) { e->onVideoSample(sample); });
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
 }
 
-GstFlowReturn onText(GstAppSink *sink, gpointer self)
+GstFlowReturn onText(GstAppSink *sink, gpointer shared)
 {
     GstSample *sample = gst_app_sink_pull_sample(sink);
     if (sample) {
-        static_cast<GstPlatformEngine *>(self)->onTextSample(sample);
+        withEngine(shared, [sample](GstPlatformEngine *e) { e->onTextSample(sample); });
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
@@ -135,14 +160,14 @@ GstFlowReturn onAudio(GstAppSink *sink, gpointer tap)
     return GST_FLOW_OK;
 }
 
-void onSourceSetup(GstElement *, GstElement *source, gpointer self)
+void onSourceSetup(GstElement *, GstElement *source, gpointer shared)
 {
-    static_cast<GstPlatformEngine *>(self)->onElementAdded(source);
+    withEngine(shared, [source](GstPlatformEngine *e) { e->onElementAdded(source); });
 }
 
-void onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer self)
+void onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer shared)
 {
-    static_cast<GstPlatformEngine *>(self)->onElementAdded(element);
+    withEngine(shared, [element](GstPlatformEngine *e) { e->onElementAdded(element); });
 }
 
 bool isAutoAudioSink(GstObject *object)
@@ -153,9 +178,9 @@ bool isAutoAudioSink(GstObject *object)
     return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "autoaudiosink") == 0;
 }
 
-void onTextTagsChanged(GstElement *, gint, gpointer self)
+void onTextTagsChanged(GstElement *, gint, gpointer shared)
 {
-    static_cast<GstPlatformEngine *>(self)->onTextTags();
+    withEngine(shared, [](GstPlatformEngine *e) { e->onTextTags(); });
 }
 
 QVideoFrameFormat::PixelFormat pixelFormat(GstVideoFormat f)
@@ -194,8 +219,10 @@ QString languageOf(GstElement *playbin, const char *signal, int index, QString *
 } // namespace
 
 GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
-    : PlatformEngine(parent), m_frames(this), m_audioTap(std::move(audioTap))
+    : PlatformEngine(parent), m_frames(this), m_shared(std::make_shared<Shared>()), m_meter(m_shared->meter)
 {
+    m_shared->engine = this;
+    m_shared->audioTap = std::move(audioTap);
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     m_playbin = gst_element_factory_make("playbin", nullptr);
@@ -214,7 +241,7 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
     gst_caps_unref(videoCaps);
     GstAppSinkCallbacks videoCalls{};
     videoCalls.new_sample = onVideo;
-    gst_app_sink_set_callbacks(GST_APP_SINK(m_videoSink), &videoCalls, this, nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_videoSink), &videoCalls, m_shared.get(), nullptr);
 
     // Text comes on time (sync) but never holds the pipeline back (async off):
     // a stream without subtitles would otherwise never finish prerolling.
@@ -223,10 +250,10 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
     gst_caps_unref(textCaps);
     GstAppSinkCallbacks textCalls{};
     textCalls.new_sample = onText;
-    gst_app_sink_set_callbacks(GST_APP_SINK(m_textSink), &textCalls, this, nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_textSink), &textCalls, m_shared.get(), nullptr);
 
     g_object_set(m_playbin, "video-sink", m_videoSink, "text-sink", m_textSink, "flags", kFlags, nullptr);
-    if (m_audioTap) {
+    if (m_shared->audioTap) {
         GstElement *bin = gst_parse_bin_from_description(
             "audioconvert ! audioresample ! appsink name=tap sync=true "
             "caps=audio/x-raw,format=S16LE,layout=interleaved",
@@ -235,14 +262,14 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
             GstElement *tap = gst_bin_get_by_name(GST_BIN(bin), "tap");
             GstAppSinkCallbacks audioCalls{};
             audioCalls.new_sample = onAudio;
-            gst_app_sink_set_callbacks(GST_APP_SINK(tap), &audioCalls, &m_audioTap, nullptr);
+            gst_app_sink_set_callbacks(GST_APP_SINK(tap), &audioCalls, &m_shared->audioTap, nullptr);
             gst_object_unref(tap);
             g_object_set(m_playbin, "audio-sink", bin, nullptr);
         }
     }
-    g_signal_connect(m_playbin, "source-setup", G_CALLBACK(onSourceSetup), this);
-    g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), this);
-    g_signal_connect(m_playbin, "text-tags-changed", G_CALLBACK(onTextTagsChanged), this);
+    g_signal_connect(m_playbin, "source-setup", G_CALLBACK(onSourceSetup), m_shared.get());
+    g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), m_shared.get());
+    g_signal_connect(m_playbin, "text-tags-changed", G_CALLBACK(onTextTagsChanged), m_shared.get());
 
     m_busTimer.setInterval(kBusPollMs);
     connect(&m_busTimer, &QTimer::timeout, this, &GstPlatformEngine::pollBus);
@@ -252,12 +279,22 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
 
 GstPlatformEngine::~GstPlatformEngine()
 {
+    {
+        // From here on the streaming threads reach nothing of this object.
+        QMutexLocker g(&m_shared->lock);
+        m_shared->engine = nullptr;
+    }
+    m_shared->streaming = 0;
     if (!m_playbin)
         return;
-    gst_element_set_state(m_playbin, GST_STATE_NULL);
-    // The streaming threads are gone now: nothing calls back into this object.
-    g_signal_handlers_disconnect_by_data(m_playbin, this);
-    gst_object_unref(m_playbin);
+    // Taken down on the command thread, after what it was told before; what
+    // its threads still use of the engine (the sound's tap, the meter's
+    // probes) goes with the pipeline.
+    m_commands.post([playbin = m_playbin, shared = m_shared] {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        g_signal_handlers_disconnect_by_data(playbin, shared.get());
+        gst_object_unref(playbin);
+    });
 }
 
 void GstPlatformEngine::onElementAdded(GstElement *element)
@@ -304,28 +341,36 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     m_live = request.isLive;
     m_hasItem = true;
     m_ready = false;
+    m_errored = false;
     m_buffering = false;
     m_wantPlaying = true;
     m_lastPosition = 0;
     m_selectedText = -1;
+    m_audioChoice = -1;
     const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
-    g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
-                 gint64(buffer * GST_SECOND), nullptr);
     // Without a sound device each play would look for one again (and the
     // system's sound library would write again that there is none).
-    if (!m_audioTap && !m_soundless && Soundless::known()) {
-        if (GstElement *sink = gst_element_factory_make("fakesink", nullptr)) {
-            g_object_set(sink, "sync", TRUE, nullptr);
-            g_object_set(m_playbin, "audio-sink", sink, nullptr);
-            m_soundless = true;
-        }
-    }
+    const bool goSoundless = !m_shared->audioTap && !m_soundless && Soundless::known();
+    if (goSoundless)
+        m_soundless = true;
     setTimeControl(TimeControl::Waiting);
     // A file prerolls paused and plays once enough is in. Sent to playing at
     // once and paused again at the preroll for its buffering, its sinks would
     // drop what they had prerolled and wait for more, which a demuxer stuck
     // behind a full queue of another stream may never bring.
-    gst_element_set_state(m_playbin, m_live ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    const GstState state = m_live ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+    m_commands.post([playbin = m_playbin, shared = m_shared, uri = request.url.toEncoded(), buffer, token, state,
+                     goSoundless] {
+        if (goSoundless) {
+            if (GstElement *sink = gst_element_factory_make("fakesink", nullptr)) {
+                g_object_set(sink, "sync", TRUE, nullptr);
+                g_object_set(playbin, "audio-sink", sink, nullptr);
+            }
+        }
+        g_object_set(playbin, "uri", uri.constData(), "buffer-duration", gint64(buffer * GST_SECOND), nullptr);
+        shared->streaming = token;
+        gst_element_set_state(playbin, state);
+    });
     m_busTimer.start();
     m_timeTimer.start();
     return token;
@@ -336,14 +381,20 @@ void GstPlatformEngine::clear()
     m_busTimer.stop();
     m_timeTimer.stop();
     ++m_cueSerial;
-    if (m_playbin) {
-        gst_element_set_state(m_playbin, GST_STATE_NULL);
-        // Messages of the item that went are not reported.
-        if (GstBus *bus = gst_element_get_bus(m_playbin)) {
-            gst_bus_set_flushing(bus, TRUE);
-            gst_bus_set_flushing(bus, FALSE);
-            gst_object_unref(bus);
-        }
+    m_shared->streaming = 0;
+    if (m_playbin && m_hasItem) {
+        // Messages of the item that went are not read, nor reported.
+        ++m_shared->dropsPending;
+        m_commands.post([playbin = m_playbin, shared = m_shared] {
+            shared->streaming = 0;
+            gst_element_set_state(playbin, GST_STATE_NULL);
+            if (GstBus *bus = gst_element_get_bus(playbin)) {
+                gst_bus_set_flushing(bus, TRUE);
+                gst_bus_set_flushing(bus, FALSE);
+                gst_object_unref(bus);
+            }
+            --shared->dropsPending;
+        });
     }
     m_token = 0;
     m_meter.reset();
@@ -361,7 +412,7 @@ void GstPlatformEngine::play()
     m_wantPlaying = true;
     // A file still prerolling goes on once it has (see the preroll's end).
     if (!m_buffering && (m_ready || m_live))
-        gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        setState(GST_STATE_PLAYING);
     setTimeControl(m_ready && !m_buffering ? TimeControl::Playing : TimeControl::Waiting);
 }
 
@@ -370,8 +421,13 @@ void GstPlatformEngine::pause()
     m_wantPlaying = false;
     if (!m_hasItem)
         return;
-    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    setState(GST_STATE_PAUSED);
     setTimeControl(TimeControl::Paused);
+}
+
+void GstPlatformEngine::setState(int state)
+{
+    m_commands.post([playbin = m_playbin, state] { gst_element_set_state(playbin, GstState(state)); });
 }
 
 void GstPlatformEngine::seek(double secs, bool exact)
@@ -386,7 +442,9 @@ void GstPlatformEngine::seek(double secs, bool exact)
     if (std::isfinite(length) && target > length - kEndMarginSecs)
         target = qMax(0.0, length - kEndMarginSecs);
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
-    gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
+    m_commands.post([playbin = m_playbin, flags, at = gint64(target * GST_SECOND)] {
+        gst_element_seek_simple(playbin, GST_FORMAT_TIME, flags, at);
+    });
     m_lastPosition = target;
     m_meter.restartAhead();
 }
@@ -414,7 +472,7 @@ void GstPlatformEngine::setVolume(float volume, bool muted)
     if (!m_playbin)
         return;
     const double v = std::isfinite(volume) ? qBound(0.0, double(volume), 1.0) : 1.0;
-    g_object_set(m_playbin, "volume", v, "mute", gboolean(muted), nullptr);
+    m_commands.post([playbin = m_playbin, v, muted] { g_object_set(playbin, "volume", v, "mute", gboolean(muted), nullptr); });
 }
 
 void GstPlatformEngine::setVideoSink(QObject *sink)
@@ -433,6 +491,9 @@ void GstPlatformEngine::setTimeControl(TimeControl control)
 
 void GstPlatformEngine::pollBus()
 {
+    // What the bus holds may still be of an item that went.
+    if (m_shared->dropsPending > 0)
+        return;
     GstBus *bus = gst_element_get_bus(m_playbin);
     if (!bus)
         return;
@@ -449,7 +510,9 @@ void GstPlatformEngine::pollBus()
 void GstPlatformEngine::handle(GstMessage *message)
 {
     const LoadToken token = m_token;
-    if (!token)
+    // After an error the load has ended: what the rest of its elements say
+    // as the pipeline goes down is not news.
+    if (!token || m_errored)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
@@ -461,7 +524,7 @@ void GstPlatformEngine::handle(GstMessage *message)
                 // Prerolled, but not enough ahead yet: wait for it.
                 setTimeControl(TimeControl::Waiting);
             } else {
-                gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+                setState(GST_STATE_PLAYING);
                 setTimeControl(TimeControl::Playing);
             }
             emit statusChanged(token, Status::ReadyToPlay);
@@ -471,7 +534,8 @@ void GstPlatformEngine::handle(GstMessage *message)
         // The error's text and debug details name the address: never shown.
         m_busTimer.stop();
         m_timeTimer.stop();
-        gst_element_set_state(m_playbin, GST_STATE_NULL);
+        m_errored = true;
+        setState(GST_STATE_NULL);
         setTimeControl(TimeControl::Paused);
         if (m_ready)
             emit failedToPlayToEnd(token);
@@ -491,7 +555,7 @@ void GstPlatformEngine::handle(GstMessage *message)
                 // Not enough ahead: wait for it, as the platform player does.
                 // A live stream plays on with what it has; anything else waits.
                 if (!m_live) {
-                    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+                    setState(GST_STATE_PAUSED);
                     if (m_wantPlaying)
                         setTimeControl(TimeControl::Waiting);
                 }
@@ -500,7 +564,7 @@ void GstPlatformEngine::handle(GstMessage *message)
         } else if (percent >= 100 && m_buffering) {
             m_buffering = false;
             if (m_wantPlaying && (m_ready || m_live)) {
-                gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+                setState(GST_STATE_PLAYING);
                 if (m_ready)
                     setTimeControl(TimeControl::Playing);
             }
@@ -536,6 +600,9 @@ void GstPlatformEngine::reportTime()
 
 void GstPlatformEngine::onVideoSample(void *s)
 {
+    // No picture of an item that went, nor of one the pipeline has not been given yet.
+    if (m_shared->streaming == 0 || m_shared->streaming != m_token)
+        return;
     auto *sample = static_cast<GstSample *>(s);
     GstVideoInfo info;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
@@ -568,7 +635,7 @@ void GstPlatformEngine::onTextSample(void *s)
     const QString text = plainCueText(QString::fromUtf8(reinterpret_cast<const char *>(map.data), qsizetype(map.size)));
     gst_buffer_unmap(buffer, &map);
     const qint64 durationMs = GST_BUFFER_DURATION_IS_VALID(buffer) ? qint64(GST_BUFFER_DURATION(buffer) / GST_MSECOND) : -1;
-    const LoadToken token = m_token;
+    const LoadToken token = m_shared->streaming;
     QMetaObject::invokeMethod(this, [this, text, durationMs, token] { showCue(text, durationMs, token); },
                               Qt::QueuedConnection);
 }
@@ -637,7 +704,7 @@ void GstPlatformEngine::selectLegible(int index)
         return;
     const int n = streamCount("n-text");
     if (index >= 0 && index < n) {
-        g_object_set(m_playbin, "current-text", gint(index), nullptr);
+        m_commands.post([playbin = m_playbin, index] { g_object_set(playbin, "current-text", gint(index), nullptr); });
         m_selectedText = index;
     } else {
         m_selectedText = -1;
@@ -652,8 +719,9 @@ QList<RawAudioTrack> GstPlatformEngine::audioTracks() const
     if (!m_ready)
         return out;
     const int n = streamCount("n-audio");
-    gint current = -1;
-    g_object_get(m_playbin, "current-audio", &current, nullptr);
+    gint current = m_audioChoice;
+    if (current < 0)
+        g_object_get(m_playbin, "current-audio", &current, nullptr);
     for (int i = 0; i < n; ++i)
         out << RawAudioTrack{languageOf(m_playbin, "get-audio-tags", i), i == current};
     return out;
@@ -665,10 +733,13 @@ void GstPlatformEngine::setAudioTrackEnabled(int index, bool enabled)
     // are off by themselves.
     if (!enabled || !m_hasItem || index < 0 || index >= streamCount("n-audio"))
         return;
-    gint current = -1;
-    g_object_get(m_playbin, "current-audio", &current, nullptr);
-    if (current != index)
-        g_object_set(m_playbin, "current-audio", gint(index), nullptr);
+    gint current = m_audioChoice;
+    if (current < 0)
+        g_object_get(m_playbin, "current-audio", &current, nullptr);
+    if (current == index)
+        return;
+    m_audioChoice = index;
+    m_commands.post([playbin = m_playbin, index] { g_object_set(playbin, "current-audio", gint(index), nullptr); });
 }
 
 std::optional<int> GstPlatformEngine::assetAudioTrackCount() const

@@ -2,6 +2,7 @@
 
 #include "audiotap.h"
 #include "framerelay.h"
+#include "callqueue.h"
 #include "platformengine.h"
 #include "streammeter.h"
 
@@ -18,7 +19,9 @@ typedef struct _GstMessage GstMessage;
 // QVideoSink; subtitles through a second appsink, so nothing is drawn into
 // the picture and the text reaches the controller as cues without markup.
 // Every request carries the given user agent. Bus messages are read on the
-// main thread; error texts, addresses and tags are never printed.
+// main thread; error texts, addresses and tags are never printed. State
+// changes, seeks and stream switches can wait on the streaming threads: they
+// run on a thread of the engine's own, so its caller never waits.
 class GstPlatformEngine : public PlatformEngine
 {
     Q_OBJECT
@@ -62,7 +65,11 @@ public:
     // Frames handed to the video sink so far (benchmarks).
     quint64 framesDelivered() const { return m_frames.delivered(); }
 
-    // Called on GStreamer's threads.
+    // What GStreamer's threads reach of the engine: shared with the pipeline,
+    // which may outlive the engine while it is taken down.
+    struct Shared;
+
+    // Called on GStreamer's threads while the engine lives.
     void onVideoSample(void *sample);
     void onTextSample(void *sample);
     void onElementAdded(GstElement *element);
@@ -72,6 +79,8 @@ private:
     void pollBus();
     void handle(GstMessage *message);
     void setTimeControl(TimeControl control);
+    // Moves the pipeline to `state` on the command thread.
+    void setState(int state);
     void reportTime();
     void showCue(const QString &text, qint64 durationMs, LoadToken token);
     int streamCount(const char *property) const;
@@ -81,8 +90,9 @@ private:
     GstElement *m_videoSink = nullptr;
     GstElement *m_textSink = nullptr;
     FrameRelay m_frames;
-    StreamMeter m_meter;
-    AudioTap m_audioTap;
+    std::shared_ptr<Shared> m_shared;
+    StreamMeter &m_meter;
+    CallQueue m_commands;
     QTimer m_busTimer;
     QTimer m_timeTimer;
     QByteArray m_userAgent;
@@ -90,6 +100,7 @@ private:
     LoadToken m_nextToken = 0;
     bool m_hasItem = false;
     bool m_ready = false;
+    bool m_errored = false;      // the current load has reported its error
     bool m_live = false;
     bool m_wantPlaying = false;  // the user's play/pause, apart from buffering
     bool m_buffering = false;
@@ -97,5 +108,6 @@ private:
     TimeControl m_timeControl = TimeControl::Paused;
     mutable double m_lastPosition = 0;
     int m_selectedText = -1;
+    int m_audioChoice = -1;      // the audio stream last chosen; -1: playbin's own
     quint64 m_cueSerial = 0;
 };

@@ -365,16 +365,27 @@ void LibVlcEngine::restartAt(qint64 ms)
     startWaiting();
 }
 
+void LibVlcEngine::onPlayer(std::function<void(libvlc_media_player_t *)> call)
+{
+    libvlc_media_player_t *p = player();
+    if (!p)
+        return;
+    // Held until the call has run: the player may be retired meanwhile.
+    libvlc_media_player_retain(p);
+    m_calls.post([p, call = std::move(call)] {
+        call(p);
+        libvlc_media_player_release(p);
+    });
+}
+
 void LibVlcEngine::play()
 {
-    if (libvlc_media_player_t *p = player())
-        libvlc_media_player_play(p);
+    onPlayer([](libvlc_media_player_t *p) { libvlc_media_player_play(p); });
 }
 
 void LibVlcEngine::pause()
 {
-    if (libvlc_media_player_t *p = player())
-        libvlc_media_player_set_pause(p, 1);
+    onPlayer([](libvlc_media_player_t *p) { libvlc_media_player_set_pause(p, 1); });
 }
 
 void LibVlcEngine::stop()
@@ -485,7 +496,7 @@ void LibVlcEngine::setTimeMs(qint64 ms)
     if (libvlc_media_player_get_state(p) == libvlc_Ended && !m_link->failed)
         restartAt(ms);
     else
-        libvlc_media_player_set_time(p, ms);
+        onPlayer([ms](libvlc_media_player_t *pl) { libvlc_media_player_set_time(pl, ms); });
 }
 
 quint64 LibVlcEngine::progressMark() const

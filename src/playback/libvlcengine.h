@@ -1,11 +1,13 @@
 #pragma once
 
 #include "audiotap.h"
+#include "callqueue.h"
 #include "framerelay.h"
 #include "vlcengine.h"
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,6 +115,10 @@ private:
     void goSoundless();
     void readVisibleSize(LoadToken token);
     void restoreChoices();
+    // Calls `call` with the current player on the engine's call thread:
+    // libVLC may hold its caller until its decoders and sound output answer
+    // (a seek waits for them), which the main thread never does.
+    void onPlayer(std::function<void(libvlc_media_player_t *)> call);
 
     libvlc_instance_t *m_instance = nullptr;
     std::shared_ptr<VlcShared> m_shared;
@@ -127,6 +133,7 @@ private:
     std::optional<Waiting> m_waiting;
     QByteArray m_awaitedServer; // a release of it will say when it has room
     FrameRelay m_frames;
+    CallQueue m_calls;
     Chroma m_chroma;
     LoadToken m_token = 0;
     LoadToken m_nextToken = 0;

@@ -1,4 +1,5 @@
-// The heartbeat, the sleep timer, the volume and libVLC's look of a PlayerController.
+// What the heartbeat reports, the sleep timer's effect, the volume and
+// libVLC's look of a PlayerController.
 #include "playercontroller.h"
 
 #include "panelapi.h"
@@ -11,9 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr qint64 FirstBeatMs = 15'000;
-constexpr qint64 BeatEveryMs = 120'000;
 
 // A whole number of kbit/s from bits per second; 0 for anything unusable.
 qint64 kbit(double bitsPerSec)
@@ -38,41 +36,14 @@ int textColour(int style)
 
 // --- heartbeat
 
-void PlayerController::startBeats()
+std::optional<PlayerHeartbeat::Report> PlayerController::beatReport()
 {
-    m_scheduler->cancel(m_beatTask);
-    const quint64 generation = ++m_beatGeneration;
-    m_beatTask = m_scheduler->after(FirstBeatMs, this, [this, generation] { beatStep(generation); });
-}
-
-QCoro::Task<void> PlayerController::beatStep(quint64 generation)
-{
-    m_beatTask = 0;
-    if (generation != m_beatGeneration)
-        co_return;
-    QPointer<PlayerController> self(this);
-    QPointer<PanelAPI> panel(m_services.panel());
-    if (panel && !m_stopped && m_state == State::Playing && panel->active()) {
-        // Everything the beat reports is taken now, in one go.
-        const PanelSession session = *panel->active();
-        const QJsonObject playing = playingObject();
-        QJsonObject net = netObject();
-        net.insert(QStringLiteral("cuts"), m_cuts);
-        m_cuts = 0;
-        const int ping = co_await panel->ping(session);
-        net.insert(QStringLiteral("ping"), ping);
-        if (panel)
-            co_await panel->beat(playing, net);
-    }
-    if (!self || generation != m_beatGeneration)
-        co_return;
-    m_beatTask = m_scheduler->after(BeatEveryMs, this, [this, generation] { beatStep(generation); });
-}
-
-void PlayerController::sendFinalBeat()
-{
-    if (PanelAPI *panel = m_services.panel())
-        panel->beat(QJsonObject{{QStringLiteral("title"), QString()}}, std::nullopt);
+    if (m_stopped || m_state != State::Playing)
+        return std::nullopt;
+    PlayerHeartbeat::Report report{playingObject(), netObject()};
+    report.net.insert(QStringLiteral("cuts"), m_cuts);
+    m_cuts = 0;
+    return report;
 }
 
 QString PlayerController::clockText(double secs)
@@ -156,28 +127,13 @@ void PlayerController::markStarted()
 
 void PlayerController::setSleepMinutes(int minutes)
 {
-    if (m_sleepMinutes != minutes) {
-        m_sleepMinutes = minutes;
-        emit sleepMinutesChanged();
-    }
-    armSleep();
+    m_sleep.setMinutes(minutes);
 }
 
-void PlayerController::armSleep()
+void PlayerController::pauseForSleep()
 {
-    m_scheduler->cancel(m_sleepTask);
-    m_sleepTask = 0;
-    if (m_sleepMinutes <= 0 || m_stopped)
-        return;
-    m_sleepTask = m_scheduler->after(qint64(m_sleepMinutes) * 60'000, this, [this] {
-        m_sleepTask = 0;
-        m_platform->pause();
-        vlcPause();
-        if (!m_sleepFired) {
-            m_sleepFired = true;
-            emit sleepFiredChanged();
-        }
-    });
+    m_platform->pause();
+    vlcPause();
 }
 
 // --- volume
@@ -240,21 +196,16 @@ void PlayerController::rebuildVLC()
     if (m_stopped)
         return;
     m_builtFamily = styleFamily(storedSubStyle(*m_services.prefs()));
-    const int sub = m_subIndex;
-    const int audio = m_audioIndex;
     const double t = m_clock.time();
-    const bool keepTime = !m_item.isLive && t > 1;
-    if (keepTime)
-        m_item.startAt = t;
     newVlcPlayer();
     m_retries = 0;
-    m_pendingAudio = audio;
-    m_pendingSub = sub;
-    m_pendingAudioOf = m_vlcAudioIdx.size();
-    m_pendingSubOf = m_vlcSubIdx.size();
-    load();
-    if (keepTime)
-        m_clock.setTime(t);
+    // The new player goes on where the old one was, with its tracks.
+    if (!m_item.isLive && t > 1) {
+        restartAt(t);
+    } else {
+        carryChoices();
+        load();
+    }
 }
 
 void PlayerController::newVlcPlayer()

@@ -13,7 +13,8 @@ namespace {
 
 constexpr qint64 ReconnectDelayMs = 2000;
 constexpr qint64 SaveEveryMs = 5000;
-constexpr qint64 StallAfterSeekMs = 4000;
+// Presses this close to one another are one run of presses.
+constexpr qint64 PressRunMs = 1000;
 // An end reported this far before a known length is a broken stream, not the end.
 constexpr double EarlyEndSecs = 10;
 // Two early ends this close are the same end.
@@ -38,6 +39,8 @@ PlayerController::PlayerController(PlaybackServices &services, PlayItem item, Pl
     : QObject(parent)
     , m_services(services)
     , m_scheduler(services.scheduler())
+    , m_heartbeat(m_scheduler, [&services] { return services.panel(); }, [this] { return beatReport(); })
+    , m_sleep(m_scheduler)
     , m_item(std::move(item))
     , m_engine(engine)
 {
@@ -62,11 +65,14 @@ PlayerController::PlayerController(PlaybackServices &services, PlayItem item, Pl
     }
     wirePlatform();
     wireVlc();
+    connect(&m_sleep, &SleepTimer::minutesChanged, this, &PlayerController::sleepMinutesChanged);
+    connect(&m_sleep, &SleepTimer::fired, this, &PlayerController::pauseForSleep);
+    connect(&m_sleep, &SleepTimer::firedChanged, this, &PlayerController::sleepFiredChanged);
 
     m_usingVLC = m_engine == PlayerEngine::Vlc;
     applyVolume();
     load();
-    startBeats();
+    m_heartbeat.start();
     connect(services.volume(), &VolumeStore::changed, this, &PlayerController::applyVolume);
 }
 
@@ -78,68 +84,16 @@ PlayerController::~PlayerController()
     m_services.notePlayerGone();
 }
 
-void PlayerController::wirePlatform()
-{
-    PlatformEngine *p = m_platform.get();
-    auto current = [this](LoadToken t) { return !m_stopped && t != 0 && t == m_platformToken && !m_usingVLC; };
-    connect(p, &PlatformEngine::statusChanged, this, [this, current](LoadToken t, PlatformEngine::Status s) {
-        if (current(t))
-            onPlatformStatus(t, s);
-    });
-    connect(p, &PlatformEngine::timeControlChanged, this, [this, current](LoadToken t, PlatformEngine::TimeControl c) {
-        if (current(t))
-            onPlatformTimeControl(t, c);
-    });
-    connect(p, &PlatformEngine::timeReported, this, [this, current](LoadToken t, double secs) {
-        if (current(t))
-            tick(secs);
-    });
-    connect(p, &PlatformEngine::stalled, this, [this, current](LoadToken t) {
-        if (current(t))
-            onStall(false);
-    });
-    connect(p, &PlatformEngine::failedToPlayToEnd, this, [this, current](LoadToken t) {
-        if (current(t))
-            onStall(true);
-    });
-    connect(p, &PlatformEngine::playedToEnd, this, [this, current](LoadToken t) {
-        if (current(t))
-            ended();
-    });
-    connect(p, &PlatformEngine::legibleOutput, this, [this, current](LoadToken t, const QStringList &strings) {
-        if (current(t))
-            onLegible(strings);
-    });
-    connect(p, &PlatformEngine::tracksChanged, this, [this, current](LoadToken t) {
-        if (current(t))
-            loadTracks();
-    });
-}
-
-void PlayerController::wireVlc()
-{
-    VlcEngine *v = m_vlc.get();
-    auto current = [this](LoadToken t) { return !m_stopped && t != 0 && t == m_vlcToken && m_usingVLC; };
-    connect(v, &VlcEngine::stateChanged, this, [this, current](LoadToken t) {
-        if (current(t))
-            vlcStateChanged();
-    });
-    connect(v, &VlcEngine::timeChanged, this, [this, current](LoadToken t) {
-        if (current(t))
-            vlcTimeChanged();
-    });
-    connect(v, &VlcEngine::trackAdded, this, [this, current](LoadToken t) {
-        if (current(t))
-            loadVLCTracks();
-    });
-}
-
 // --- published fields
 
 void PlayerController::setState(State s, int attempt)
 {
-    if (s == State::Playing || s == State::Failed)
+    if (s == State::Playing || s == State::Failed) {
         disarmLoadBound();
+        m_dropSeeks = false;
+    }
+    if (s == State::Playing)
+        m_loadPlayed = true;
     if (s != State::Playing)
         stopProgressWatch();
     if (m_state == s && m_stateAttempt == attempt)
@@ -242,6 +196,14 @@ void PlayerController::load()
     m_savedFinished = false;
     m_atEnd = false;
     m_restarting = false;
+    // Choices carried to a new load hold for that load only (and for its
+    // reconnects, until it plays): a later load starts from its own.
+    if (!m_carryChoices && m_loadPlayed) {
+        m_pendingAudio.reset();
+        m_pendingSub.reset();
+    }
+    m_carryChoices = false;
+    m_loadPlayed = false;
     clearTracks();
     if (m_enginesPending) // opened, without a bound, once the engines come
         return;
@@ -279,50 +241,6 @@ void PlayerController::disarmLoadBound()
     m_loadBoundTask = 0;
 }
 
-// libVLC can stop moving on a stream it plays without ever reporting an end
-// or an error: a live HLS whose server goes away while it restarts its demuxer
-// at a discontinuity, or whose next segment never comes, waits forever, and
-// the picture stands still. A playing stream that has not moved on for as long
-// as a load may take to start has been lost.
-void PlayerController::watchVlcProgress()
-{
-    stopProgressWatch();
-    if (!m_usingVLC || m_state != State::Playing || m_stopped)
-        return;
-    m_progressMark = m_vlc->progressMark();
-    m_progressTask = m_scheduler->after(m_services.loadBoundMs(), this, [this] { checkVlcProgress(); });
-}
-
-void PlayerController::stopProgressWatch()
-{
-    if (m_progressTask)
-        m_scheduler->cancel(m_progressTask);
-    m_progressTask = 0;
-}
-
-void PlayerController::checkVlcProgress()
-{
-    m_progressTask = 0;
-    // Paused, hidden, lost or gone: nothing to watch until it plays again.
-    if (m_stopped || !m_usingVLC || m_vlcToken == 0 || m_state != State::Playing || !m_isPlaying
-        || m_vlc->state() == VlcEngine::State::Paused)
-        return;
-    // A movie at its end stands still and has had the end's answer; a seek
-    // can start it again, so the watch goes on.
-    if (m_vlc->state() == VlcEngine::State::Ended) {
-        watchVlcProgress();
-        return;
-    }
-    if (m_vlc->progressMark() != m_progressMark) {
-        watchVlcProgress();
-        return;
-    }
-    // Silenced first, so that a late word of the stream that stood still does not count.
-    stopVlc();
-    ++m_cuts;
-    lost();
-}
-
 // The active engine could not open the current address (it reported an
 // error, or the load's bound passed): the alternate address, the switch to
 // libVLC or a reconnect.
@@ -339,67 +257,6 @@ void PlayerController::loadFailed()
         return;
     }
     onPlatformStatus(0, PlatformEngine::Status::Failed);
-}
-
-void PlayerController::loadApple()
-{
-    stopVlc();
-    PlatformOpen req;
-    req.url = currentURL();
-    req.userAgent = m_services.userAgent();
-    req.forwardBufferSecs = m_item.isLive ? 4 : 8;
-    req.isLive = m_item.isLive;
-    m_platformToken = m_platform->open(req);
-}
-
-void PlayerController::loadVLC()
-{
-    releasePlatform();
-    // A look chosen while the other engine played, or one the running player
-    // could not take, needs a player made with it.
-    if (vlcArgs(*m_services.prefs()) != m_builtArgs) {
-        m_builtFamily = styleFamily(storedSubStyle(*m_services.prefs()));
-        newVlcPlayer();
-        setStyleRebuildPending(false);
-    }
-    VlcMediaOptions o;
-    o.networkCachingMs = m_item.isLive ? 1500 : 3000;
-    o.userAgent = m_services.userAgent();
-    o.httpReconnect = true;
-    if (!m_item.isLive && m_item.startAt > 5) {
-        o.startTime = qMin(m_item.startAt, double(std::numeric_limits<qint32>::max()) / 1000);
-        m_didSeek = true;
-    }
-    o.audioTrack = m_pendingAudio;
-    m_vlcPauseAsked = false;
-    m_vlcToken = m_vlc->open(currentURL(), o);
-    applyVolume();
-}
-
-void PlayerController::releasePlatform()
-{
-    m_platform->clear();
-    m_platformToken = 0;
-}
-
-void PlayerController::stopVlc()
-{
-    // A stop the controller asks for is not an end of the stream: the events
-    // of the stopped load no longer count.
-    m_vlc->stop();
-    m_vlcToken = 0;
-}
-
-void PlayerController::vlcPlay()
-{
-    m_vlcPauseAsked = false;
-    m_vlc->play();
-}
-
-void PlayerController::vlcPause()
-{
-    m_vlcPauseAsked = true;
-    m_vlc->pause();
 }
 
 void PlayerController::lost()
@@ -452,25 +309,38 @@ void PlayerController::ended()
     }
     m_earlyEndAt.reset();
     saveProgress(m_clock.time(), true);
+    // The end cancels whatever was under way: a reconnect waiting or a
+    // load's bound would start the item again where it was.
+    ++m_loadSerial;
+    disarmLoadBound();
+    stopProgressWatch();
+    m_restarting = false;
     if (m_item.next) {
         if (std::optional<PlayItem> next = m_item.next()) {
             play(*next);
+            // Seeks still coming for the item that ended are not for this one.
+            m_dropSeeks = true;
             return;
         }
     }
-    // Nothing plays at the end, whatever the engine last said: the button
-    // offers Play, which starts the item again.
+    // Nothing plays at the end, whatever the engine last said: the engine
+    // lets the item go (no picture from the middle, no more time from it),
+    // the clock shows the whole length and the button offers Play, which
+    // starts the item again.
     m_atEnd = true;
-    if (m_usingVLC) {
-        if (m_vlc->state() != VlcEngine::State::Ended)
-            vlcPause();
-    } else {
-        m_platform->pause();
-    }
+    m_retries = 0;
+    if (m_usingVLC)
+        stopVlc();
+    else
+        releasePlatform();
+    if (m_clock.duration() > 0)
+        m_clock.setTime(m_clock.duration());
+    setCue(QString());
+    setState(State::Playing);
     setPlaying(false);
 }
 
-void PlayerController::restartAt(double secs)
+void PlayerController::carryChoices()
 {
     // The tracks on screen come back on the new load: libVLC's by their
     // places in its lists (the platform player's by the stored languages).
@@ -486,6 +356,12 @@ void PlayerController::restartAt(double secs)
             m_pendingSubOf = m_vlcSubIdx.size();
         }
     }
+    m_carryChoices = true;
+}
+
+void PlayerController::restartAt(double secs)
+{
+    carryChoices();
     m_item.startAt = secs;
     setPlaying(true);
     load();
@@ -553,142 +429,6 @@ void PlayerController::periodicSave(double position)
     saveProgress(position, false);
 }
 
-// --- platform events
-
-void PlayerController::onPlatformStatus(LoadToken, PlatformEngine::Status status)
-{
-    switch (status) {
-    case PlatformEngine::Status::Failed:
-        if (m_item.isLive && !m_usingAlt && m_item.altURL) {
-            m_usingAlt = true;
-            load();
-        } else if (m_engine == PlayerEngine::Auto) {
-            switchToVLC();
-        } else {
-            lost();
-        }
-        break;
-    case PlatformEngine::Status::ReadyToPlay:
-        if (m_platform->hasItem() && !m_rawMode)
-            setupOneAudio();
-        if (!m_didSeek && m_item.startAt > 5) {
-            m_didSeek = true;
-            m_seekAtMs = m_services.clock()->nowMs();
-            m_platform->seek(m_item.startAt, false);
-        }
-        m_retries = 0;
-        markStarted();
-        setState(State::Playing);
-        if (!m_atEnd) // sent to its end while it opened again
-            m_platform->play();
-        loadTracks();
-        break;
-    case PlatformEngine::Status::Unknown:
-        break;
-    }
-}
-
-void PlayerController::onPlatformTimeControl(LoadToken, PlatformEngine::TimeControl control)
-{
-    setPlaying(control != PlatformEngine::TimeControl::Paused);
-}
-
-void PlayerController::tick(double secs)
-{
-    if (!std::isfinite(secs))
-        return;
-    keepOneAudio();
-    m_clock.setTime(secs);
-    const double d = m_platform->itemDuration();
-    if (m_platform->hasItem() && std::isfinite(d) && d > 0)
-        m_clock.setDuration(d);
-    periodicSave(secs);
-}
-
-void PlayerController::onStall(bool failedToEnd)
-{
-    if (!failedToEnd && m_services.clock()->nowMs() - m_seekAtMs > StallAfterSeekMs)
-        ++m_cuts;
-    if (failedToEnd || m_item.isLive)
-        lost();
-}
-
-void PlayerController::onLegible(const QStringList &strings)
-{
-    const QString text = strings.join(QLatin1Char('\n')).trimmed();
-    setCue(m_subIndex >= 0 ? text : QString());
-}
-
-// --- libVLC events
-
-bool PlayerController::resumeSeekVlc()
-{
-    if (m_didSeek || !(m_item.startAt > 5))
-        return false;
-    m_didSeek = true;
-    m_vlc->setTimeMs(vlcMs(m_item.startAt));
-    return true;
-}
-
-void PlayerController::vlcStateChanged()
-{
-    switch (m_vlc->state()) {
-    case VlcEngine::State::Stopped:
-    case VlcEngine::State::Ended:
-        if (m_state == State::Playing)
-            ended();
-        break;
-    case VlcEngine::State::Error:
-        // Silenced first: the rest of the failed load's word (libVLC stops
-        // after an error) is not a second failure.
-        stopVlc();
-        loadFailed();
-        break;
-    case VlcEngine::State::Playing:
-        markStarted();
-        applyVolume();
-        if (m_state != State::Playing) {
-            m_retries = 0;
-            setState(State::Playing);
-            resumeSeekVlc();
-            loadVLCTracks();
-        }
-        // Word of an older play, come after a pause was asked: the pause holds.
-        if (m_vlcPauseAsked) {
-            m_vlc->pause();
-            break;
-        }
-        setPlaying(true);
-        break;
-    case VlcEngine::State::Paused:
-        // Word of an older pause, come after a play was asked: the play holds.
-        if (!m_vlcPauseAsked) {
-            m_vlc->play();
-            break;
-        }
-        setPlaying(false);
-        break;
-    default:
-        break;
-    }
-}
-
-void PlayerController::vlcTimeChanged()
-{
-    const double t = double(m_vlc->timeMs()) / 1000;
-    m_clock.setTime(t);
-    const qint64 len = m_vlc->lengthMs();
-    if (len > 0)
-        m_clock.setDuration(double(len) / 1000);
-    if (m_state != State::Playing) {
-        setState(State::Playing);
-        m_retries = 0;
-        if (resumeSeekVlc())
-            return;
-    }
-    periodicSave(t);
-}
-
 // --- transport
 
 void PlayerController::togglePlay()
@@ -727,7 +467,19 @@ void PlayerController::togglePlay()
 
 void PlayerController::seek(double secs)
 {
-    m_seekAtMs = m_services.clock()->nowMs();
+    if (m_stopped)
+        return;
+    const qint64 now = m_services.clock()->nowMs();
+    // Presses that went on past the end of the item before are not for the
+    // one that followed it: neither before its first picture, nor while they
+    // come one right after another.
+    if (m_dropSeeks || (m_pressRunAtMs && now - *m_pressRunAtMs <= PressRunMs)) {
+        if (m_pressRunAtMs)
+            m_pressRunAtMs = now;
+        return;
+    }
+    m_pressRunAtMs.reset();
+    m_seekAtMs = now;
     double target = std::isnan(secs) ? 0 : secs;
     if (m_clock.duration() > 0)
         target = qMin(target, m_clock.duration());
@@ -744,6 +496,8 @@ void PlayerController::seek(double secs)
         m_clock.setTime(d);
         if (m_state == State::Playing || m_restarting) {
             ended();
+            if (m_dropSeeks) // the next item came: further presses of this run are not for it
+                m_pressRunAtMs = now;
             return;
         }
     }
@@ -814,6 +568,8 @@ void PlayerController::play(const PlayItem &item)
     m_retries = 0;
     m_usingAlt = false;
     m_earlyEndAt.reset();
+    m_dropSeeks = false;
+    m_pressRunAtMs.reset();
     // Track choices waiting for a load of the item that went do not carry over.
     m_pendingAudio.reset();
     m_pendingSub.reset();
@@ -822,7 +578,7 @@ void PlayerController::play(const PlayItem &item)
     m_cuts = 0;
     setUsingVLC(m_engine == PlayerEngine::Vlc);
     load();
-    startBeats();
+    m_heartbeat.start();
 }
 
 bool PlayerController::playNext()
@@ -843,12 +599,8 @@ void PlayerController::stop()
     saveProgress(m_clock.time(), false);
     m_stopped = true;
     emit stoppedChanged();
-    m_scheduler->cancel(m_beatTask);
-    m_beatTask = 0;
-    ++m_beatGeneration;
-    sendFinalBeat();
-    m_scheduler->cancel(m_sleepTask);
-    m_sleepTask = 0;
+    m_heartbeat.finish();
+    m_sleep.stop();
     disarmLoadBound();
     stopProgressWatch();
     releasePlatform();

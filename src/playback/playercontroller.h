@@ -4,8 +4,10 @@
 #include "platformengine.h"
 #include "playbackclock.h"
 #include "playerengine.h"
+#include "playerheartbeat.h"
 #include "playitem.h"
 #include "scheduler.h"
+#include "sleeptimer.h"
 #include "vlcengine.h"
 
 #include <QJsonObject>
@@ -88,10 +90,10 @@ public:
     int subStyle() const { return m_subStyle; }
     void setSubStyle(int style);
     QString cue() const { return m_cue; }
-    int sleepMinutes() const { return m_sleepMinutes; }
+    int sleepMinutes() const { return m_sleep.minutes(); }
     // Every set, also of the same value, re-arms the timer.
     void setSleepMinutes(int minutes);
-    bool sleepFired() const { return m_sleepFired; }
+    bool sleepFired() const { return m_sleep.hasFired(); }
     bool moreInVLC() const { return m_moreInVLC; }
     PlayerEngine engine() const { return m_engine; }
     int engineRaw() const { return int(m_engine); }
@@ -182,8 +184,11 @@ private:
     void loadVLC();
     void lost();
     void ended();
-    // The current item again, from `secs`, through a load of its own.
+    // The current item again, from `secs`, through a load of its own, with
+    // the tracks on screen.
     void restartAt(double secs);
+    // The next load takes the tracks on screen.
+    void carryChoices();
     void loadFailed();
     void armLoadBound();
     void disarmLoadBound();
@@ -230,17 +235,18 @@ private:
     void setMoreInVLC(bool more);
 
     // heartbeat, sleep, aspect, style
-    void startBeats();
-    QCoro::Task<void> beatStep(quint64 generation);
-    void sendFinalBeat();
+    // What a heartbeat reports now; nothing while the item does not play.
+    std::optional<PlayerHeartbeat::Report> beatReport();
     QJsonObject netObject() const;
-    void armSleep();
+    void pauseForSleep();
     void applyVLCAspect();
     void vlcStyleChanged();
 
     PlaybackServices &m_services;
     Scheduler *m_scheduler;
     PlaybackClock m_clock;
+    PlayerHeartbeat m_heartbeat;
+    SleepTimer m_sleep;
     std::unique_ptr<PlatformEngine> m_platform;
     std::unique_ptr<VlcEngine> m_vlc;
     bool m_enginesPending = false;  // idle engines stand in until the set-up is done
@@ -265,8 +271,6 @@ private:
     int m_subSize = 1;
     int m_subStyle = 0;
     QString m_cue;
-    int m_sleepMinutes = 0;
-    bool m_sleepFired = false;
     bool m_moreInVLC = false;
     PlayerEngine m_engine;
     QSizeF m_viewSize;
@@ -294,6 +298,10 @@ private:
     // are there.
     qsizetype m_pendingAudioOf = 0;
     qsizetype m_pendingSubOf = 0;
+    bool m_carryChoices = false;          // the next load is the one the choices are carried to
+    bool m_loadPlayed = false;            // the load under way has played
+    bool m_dropSeeks = false;             // the next item plays on from an end: seeks wait for its start
+    std::optional<qint64> m_pressRunAtMs; // the last press of a run that went past the end
     bool m_resumeOnReturn = false;
     quint64 m_loadSerial = 0;             // counts every load; a reconnect acts only if none came since
 
@@ -309,9 +317,6 @@ private:
     QList<int> m_vlcAudioIdx;
     QList<int> m_vlcSubIdx;
 
-    Scheduler::Handle m_beatTask = 0;
-    quint64 m_beatGeneration = 0;         // a beat loop of another generation ends
-    Scheduler::Handle m_sleepTask = 0;
     Scheduler::Handle m_loadBoundTask = 0;
     Scheduler::Handle m_progressTask = 0;  // watches a playing libVLC stream
     quint64 m_progressMark = 0;           // libVLC's progress when the watch last looked

@@ -223,6 +223,8 @@ void PlayerController::keepOneAudio()
 
 void PlayerController::selectAudio(int index)
 {
+    // The subscriber's own pick wins over one carried from an earlier load.
+    m_pendingAudio.reset();
     if (m_usingVLC) {
         if (index >= 0 && index < m_vlcAudioIdx.size()) {
             m_vlc->setAudioTrack(m_vlcAudioIdx.at(index));
@@ -248,6 +250,7 @@ void PlayerController::selectAudio(int index)
 
 void PlayerController::selectSub(int index, bool nudge)
 {
+    m_pendingSub.reset();
     if (m_usingVLC) {
         if (index >= 0 && index < m_vlcSubIdx.size()) {
             m_vlc->setSubtitleTrack(m_vlcSubIdx.at(index));
@@ -258,7 +261,9 @@ void PlayerController::selectSub(int index, bool nudge)
         }
         return;
     }
-    if (!m_platform->hasItem() || !m_hasSubGroup)
+    // At the end the item has gone from the engine, but its lists stay: a
+    // choice made there is stored for the load that starts it again.
+    if (!m_hasSubGroup || (!m_platform->hasItem() && !m_atEnd))
         return;
     Prefs *prefs = m_services.prefs();
     if (index >= 0 && index < m_subOpts.size()) {

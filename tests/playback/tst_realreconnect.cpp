@@ -193,7 +193,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ctl.clock()->time() > 5.5, PlayMs);
         ctl.setEngine(PlayerEngine::Vlc);
         QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), PlayerController::State::Playing, PlayMs);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        // At its end the player stands there (it has let the engine go).
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.isPlaying() && ctl.clock()->time() > 8, PlayMs);
         const double end = ctl.clock()->time();
         QVERIFY2(end > 8, QByteArray::number(end));
         // Past two of the watch's looks at a stream that does not move (it
@@ -211,7 +212,7 @@ private slots:
                                      && ctl.vlc()->state() == VlcEngine::State::Playing,
                                  PlayMs);
         QVERIFY(ctl.isPlaying());
-        QTRY_COMPARE_WITH_TIMEOUT(ctl.vlc()->state(), VlcEngine::State::Ended, PlayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.isPlaying(), PlayMs);
         QCOMPARE(ctl.state(), PlayerController::State::Playing);
         QCOMPARE(ctl.cuts(), 0);
         ctl.stop();
