@@ -1,13 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that the cases a test executable is run as (CASES: "function" or
-# "function:data tag", separated by "|") cover every function and data row it
-# has, and name nothing it does not have.
+# "function:data tag", separated by "|"; several run in one process are joined
+# by "+") cover every function and data row it has, and name nothing it does
+# not have.
 #   cmake -DEXE=<test executable> -DCASES=<cases> -P checkcases.cmake
 execute_process(COMMAND ${EXE} -datatags OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} -datatags failed (${rc})")
 endif()
 string(REPLACE "|" ";" cases "${CASES}")
+string(REPLACE "+" ";" cases "${cases}")
 string(REPLACE "\n" ";" lines "${out}")
 set(rows "")
 foreach(line IN LISTS lines)

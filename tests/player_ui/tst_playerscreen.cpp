@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -189,8 +190,15 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(lit(m_window->grabWindow()), 10000);
         vm()->pointerMoved();
+        // With the controls the subtitles rise above them (150 px from the
+        // bottom). The picture is taken once they are there, however slowly
+        // a busy machine runs the animation, and while a cue shows.
+        auto *subtitles = m_window->findChild<QQuickItem *>(QStringLiteral("subtitles"));
+        QVERIFY(subtitles);
+        QTRY_COMPARE(QQmlProperty::read(subtitles, QStringLiteral("anchors.bottomMargin")).toReal(), 150.0);
         QTRY_VERIFY_WITH_TIMEOUT(!ctl->cue().isEmpty(), 10000);
-        QImage image = shot(QStringLiteral("controls-1280"));
+        QImage image = m_window->grabWindow();
+        image.save(QStringLiteral(SHOT_DIR "/player-controls-1280.png"));
         QVERIFY(vm()->controlsShown());
         QVERIFY(lit(image));
         // The cue: white text.

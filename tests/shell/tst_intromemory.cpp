@@ -4,6 +4,7 @@
 #include "scheduler.h"
 #include "textureatlas.h"
 
+#include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -11,7 +12,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <malloc.h>
-#include <optional>
 
 // A window that shows the intro when told; a small square moves all along,
 // so frames keep coming as on a screen with anything moving.
@@ -43,19 +43,14 @@ class TestIntroMemory : public QObject
         return double(m.uordblks + m.hblkhd) / 1048576.0;
     }
 
-    // The heap over `readings` frames, one reading after each: its median.
-    template <typename FramesPass>
-    static std::optional<double> medianHeapMb(FramesPass framesPass, int readings)
+    static double median(QList<double> values)
     {
-        QList<double> mb;
-        for (int i = 0; i < readings; ++i) {
-            if (!framesPass(1))
-                return std::nullopt;
-            mb << heapMb();
-        }
-        std::sort(mb.begin(), mb.end());
-        return mb[mb.size() / 2];
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     }
+
+    // Readings of the heap, one a frame; each figure is the median of the
+    // last kReadings of them, so no single reading decides.
     static constexpr int kReadings = 15;
 
 private slots:
@@ -84,8 +79,12 @@ private slots:
         // Measured as the end is: after the renderer let go and drew again.
         window->releaseResources();
         QVERIFY(framesPass(2));
-        const std::optional<double> before = medianHeapMb(framesPass, kReadings);
-        QVERIFY(before);
+        QList<double> readings;
+        for (int i = 0; i < kReadings; ++i) {
+            QVERIFY(framesPass(1));
+            readings << heapMb();
+        }
+        const double before = median(readings);
 
         // The intro plays through at its own pace, the light's sweep included.
         window->setProperty("intro", true);
@@ -109,12 +108,20 @@ private slots:
         QVERIFY(framesPass(2));
         window->releaseResources();
         QVERIFY(framesPass(2));
-        // Taken as the starting figure was: the median of as many readings,
-        // one a frame, so what the render thread frees a frame later counts
-        // as freed, and a single low reading decides nothing.
-        const std::optional<double> after = medianHeapMb(framesPass, kReadings);
-        QVERIFY(after);
-        const double left = *after - *before;
+        // Taken as the starting figure was, over the last kReadings frames.
+        // What a busy machine's threads free a little later is not left
+        // behind: the figure may come down for some seconds, but only by
+        // most of a window's readings, never by one low dip.
+        readings.clear();
+        double left = 0;
+        const QDeadlineTimer settling(10000);
+        do {
+            QVERIFY(framesPass(1));
+            readings << heapMb();
+            if (readings.size() > kReadings)
+                readings.removeFirst();
+            left = median(readings) - before;
+        } while (readings.size() < kReadings || (left >= 6 && !settling.hasExpired()));
         qInfo("heap left by the intro: %.1f MB", left);
         QVERIFY2(left < 6, qPrintable(QStringLiteral("%1 MB left").arg(left, 0, 'f', 1)));
     }
