@@ -65,13 +65,22 @@ public:
     double drawnAt() const { return m_drawnAt.load(); }
 
 private:
+    // The sinks of the VideoOutputs in the window's item tree (items a
+    // Repeater or a Loader made may have no QObject parent).
     QList<QVideoSink *> sinks() const
     {
-        QList<QVideoSink *> out = m_window->contentItem()->findChildren<QVideoSink *>();
-        for (QVideoSink *s : m_window->findChildren<QVideoSink *>())
-            if (!out.contains(s))
-                out << s;
+        QList<QVideoSink *> out;
+        collect(m_window->contentItem(), out);
         return out;
+    }
+    static void collect(QQuickItem *item, QList<QVideoSink *> &out)
+    {
+        for (QQuickItem *c : item->childItems()) {
+            if (c->metaObject()->indexOfProperty("videoSink") >= 0)
+                if (auto *s = c->property("videoSink").value<QVideoSink *>(); s && !out.contains(s))
+                    out << s;
+            collect(c, out);
+        }
     }
     void watch(QVideoSink *s)
     {
