@@ -107,6 +107,15 @@ struct Range
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         return QStringLiteral("median %1 (%2-%3)").arg(median(), 0, 'f', decimals).arg(*lo, 0, 'f', decimals).arg(*hi, 0, 'f', decimals);
     }
+    // Differences: "+12.3 (10.1 to 14.0 in the rounds)".
+    QString addedText() const
+    {
+        if (values.isEmpty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        const auto signedMb = [](double v) { return QStringLiteral("%1%2").arg(v >= 0 ? "+" : "").arg(v, 0, 'f', 1); };
+        return QStringLiteral("%1 (%2 to %3)").arg(signedMb(median()), signedMb(*lo), signedMb(*hi));
+    }
 };
 
 const char *verdict(bool ok) { return BenchVerdict::text(BenchVerdict::of(ok)); }
@@ -227,16 +236,16 @@ int appFigures(int rounds)
     std::printf("app intro alone: %s MB = empty window + %.1f MB\n", qPrintable(intro.text()), introAdded.median());
     std::printf("app signed in, 160k items downloaded: %.1f MB = empty window + %.1f MB\n",
                 signedIn.at("downloaded_mb"), signedIn.at("downloaded_mb") - base);
-    std::printf("app cached start, home settled: resident %s MB = empty window + %s MB, proportional (PSS) %s MB = "
-                "empty window + %s MB (goal resident <= +100 MB): %s\n",
-                qPrintable(cached.text()), qPrintable(cachedAdded.text(1)), qPrintable(cachedPss.text()),
-                qPrintable(cachedPssAdded.text(1)),
+    std::printf("app cached start, home settled: resident %s MB = empty window %s MB, proportional (PSS) %s MB = "
+                "empty window %s MB (goal resident <= +100 MB): %s\n",
+                qPrintable(cached.text()), qPrintable(cachedAdded.addedText()), qPrintable(cachedPss.text()),
+                qPrintable(cachedPssAdded.addedText()),
                 verdict(!cachedAdded.values.isEmpty() && cachedAdded.median() <= 100));
     std::printf("app after every section, before the connection test: %s MB = empty window + %.1f MB\n",
                 qPrintable(sections.text()), sectionsAdded.median());
-    std::printf("app after every section and the connection test: %s MB = empty window + %s MB "
+    std::printf("app after every section and the connection test: %s MB = empty window %s MB "
                 "(goal <= +200 MB): %s\n",
-                qPrintable(visited.text()), qPrintable(visitedAdded.text(1)),
+                qPrintable(visited.text()), qPrintable(visitedAdded.addedText()),
                 verdict(!visitedAdded.values.isEmpty() && visitedAdded.median() <= 200));
     // As the user gets it: the whole process tree, resident and proportional;
     // judged by the proportional, and only when every process was read.
@@ -246,10 +255,10 @@ int appFigures(int rounds)
                               const Range &pssAdded, const Range &unreadRange, double goalMb) {
         const int n = unread(unreadRange) + emptyUnreadCount;
         const BenchVerdict::Verdict v = BenchVerdict::treeMemory(pssAdded.values, goalMb, n);
-        std::printf("  %s: %s / %s MB = empty window + %s / +%s MB (goal PSS <= +%.0f MB): %s; processes whose "
+        std::printf("  %s: %s / %s MB = empty window %s / %s MB (goal PSS <= +%.0f MB): %s; processes whose "
                     "memory could not be read: %d",
-                    label, qPrintable(rss.text()), qPrintable(pss.text()), qPrintable(rssAdded.text(1)),
-                    qPrintable(pssAdded.text(1)), goalMb, BenchVerdict::text(v), n);
+                    label, qPrintable(rss.text()), qPrintable(pss.text()), qPrintable(rssAdded.addedText()),
+                    qPrintable(pssAdded.addedText()), goalMb, BenchVerdict::text(v), n);
     };
     std::printf("whole process tree (the app and its helper processes), resident (summed) / proportional (PSS), "
                 "each round's less that round's empty window, the goals by PSS:\n");
