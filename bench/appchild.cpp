@@ -58,6 +58,8 @@ void putMappings(const char *key);
 void putMemory(const char *key, bool wholeTree = true)
 {
     put(key, rssMb());
+    if (const long long pss = ProcStat::pssKb(); pss >= 0)
+        put((std::string(key) + "_pss").c_str(), double(pss) / 1024.0);
     // As the user gets it: the process and its helpers (the web engine's).
     if (wholeTree) {
         const ProcStat::TreeMemory tree = ProcStat::treeMemory();

@@ -107,6 +107,15 @@ struct Range
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         return QStringLiteral("median %1 (%2-%3)").arg(median(), 0, 'f', decimals).arg(*lo, 0, 'f', decimals).arg(*hi, 0, 'f', decimals);
     }
+    // Differences: "+12.3 (10.1 to 14.0 in the rounds)".
+    QString addedText() const
+    {
+        if (values.isEmpty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        const auto signedMb = [](double v) { return QStringLiteral("%1%2").arg(v >= 0 ? "+" : "").arg(v, 0, 'f', 1); };
+        return QStringLiteral("%1 (%2 to %3)").arg(signedMb(median()), signedMb(*lo), signedMb(*hi));
+    }
 };
 
 const char *verdict(bool ok) { return BenchVerdict::text(BenchVerdict::of(ok)); }
@@ -135,10 +144,14 @@ int appFigures(int rounds)
         std::printf("the first run did not sign in and download: no figures\n");
         return 1;
     }
-    Range emptyStart, emptyRss, emptyMain, emptyApp, emptyLibs, appLibs, appStart, appMain, appApp, appShown, appFilled, intro, cached, sections, visited;
+    Range emptyStart, emptyRss, emptyMain, emptyApp, emptyLibs, appLibs, appStart, appMain, appApp, appShown, appFilled, intro, cached, cachedPss, sections, visited;
     Range appGlow, emptyTreeRss, emptyTreePss, cachedTreeRss, cachedTreePss, visitedTreeRss, visitedTreePss, visitedHelpers;
     // Processes whose memory could not be read, in each round.
     Range emptyUnread, cachedUnread, visitedUnread;
+    // The app's memory less the empty window's of the same round (the two run
+    // one after the other): a round on a busier or emptier machine moves both.
+    Range introAdded, cachedAdded, cachedPssAdded, sectionsAdded, visitedAdded;
+    Range cachedTreeRssAdded, cachedTreePssAdded, visitedTreeRssAdded, visitedTreePssAdded;
     bool webAtStart = false;
     bool webAfterHome = false;
     bool webTestLoaded = true;
@@ -173,8 +186,24 @@ int appFigures(int rounds)
         appFilled.add(a, "t_loaded_ms");
         intro.add(a, "intro_mb");
         cached.add(a, "cached_mb");
+        cachedPss.add(a, "cached_mb_pss");
         sections.add(a, "sections_mb");
         visited.add(a, "visited_mb");
+        const auto added = [&](Range &out, const char *appKey, const char *emptyKey) {
+            const auto x = a.find(appKey);
+            const auto y = e.find(emptyKey);
+            if (x != a.end() && y != e.end())
+                out.values.append(x->second - y->second / 1024.0); // the empty window's figures are in kB
+        };
+        added(introAdded, "intro_mb", "rss_kb");
+        added(cachedAdded, "cached_mb", "rss_kb");
+        added(cachedPssAdded, "cached_mb_pss", "pss_kb");
+        added(sectionsAdded, "sections_mb", "rss_kb");
+        added(visitedAdded, "visited_mb", "rss_kb");
+        added(cachedTreeRssAdded, "cached_mb_tree_rss", "tree_rss_kb");
+        added(cachedTreePssAdded, "cached_mb_tree_pss", "tree_pss_kb");
+        added(visitedTreeRssAdded, "visited_mb_tree_rss", "tree_rss_kb");
+        added(visitedTreePssAdded, "visited_mb_tree_pss", "tree_pss_kb");
         webAtStart = webAtStart || a.count("start_webengine_mapped") == 0 || a.at("start_webengine_mapped") != 0;
         webAfterHome = webAfterHome || a.count("cached_webengine_mapped") == 0 || a.at("cached_webengine_mapped") != 0;
         webTestLoaded = webTestLoaded && a.count("speedtest_loaded") && a.at("speedtest_loaded") != 0;
@@ -202,40 +231,44 @@ int appFigures(int rounds)
     std::printf("  the web engine's library in the process: at the first frame %s, once home settled %s; "
                 "the connection test's page %s\n",
                 webAtStart ? "yes" : "no", webAfterHome ? "yes" : "no", webTestLoaded ? "loaded" : "NOT loaded");
-    std::printf("app intro alone: %s MB = empty window + %.1f MB\n", qPrintable(intro.text()), intro.median() - base);
+    // Memory: each round's app less the same round's empty window; the median of those.
+    std::printf("memory, each round's app less that round's empty window (median of the differences):\n");
+    std::printf("app intro alone: %s MB = empty window + %.1f MB\n", qPrintable(intro.text()), introAdded.median());
     std::printf("app signed in, 160k items downloaded: %.1f MB = empty window + %.1f MB\n",
                 signedIn.at("downloaded_mb"), signedIn.at("downloaded_mb") - base);
-    std::printf("app cached start, home settled: %s MB = empty window + %.1f MB (goal <= +100 MB): %s\n",
-                qPrintable(cached.text()), cached.median() - base,
-                verdict(cached.median() > 0 && cached.median() - base <= 100));
+    std::printf("app cached start, home settled: resident %s MB = empty window %s MB, proportional (PSS) %s MB = "
+                "empty window %s MB (goal resident <= +100 MB): %s\n",
+                qPrintable(cached.text()), qPrintable(cachedAdded.addedText()), qPrintable(cachedPss.text()),
+                qPrintable(cachedPssAdded.addedText()),
+                verdict(!cachedAdded.values.isEmpty() && cachedAdded.median() <= 100));
     std::printf("app after every section, before the connection test: %s MB = empty window + %.1f MB\n",
-                qPrintable(sections.text()), sections.median() - base);
-    std::printf("app after every section and the connection test: %s MB = empty window + %.1f MB "
+                qPrintable(sections.text()), sectionsAdded.median());
+    std::printf("app after every section and the connection test: %s MB = empty window %s MB "
                 "(goal <= +200 MB): %s\n",
-                qPrintable(visited.text()), visited.median() - base,
-                verdict(visited.median() > 0 && visited.median() - base <= 200));
+                qPrintable(visited.text()), qPrintable(visitedAdded.addedText()),
+                verdict(!visitedAdded.values.isEmpty() && visitedAdded.median() <= 200));
     // As the user gets it: the whole process tree, resident and proportional;
     // judged by the proportional, and only when every process was read.
-    const double baseRss = emptyTreeRss.median();
-    const double basePss = emptyTreePss.median();
     const auto unread = [](const Range &r) { return int(std::max(0.0, r.max())); };
     const int emptyUnreadCount = unread(emptyUnread);
-    const auto treeLine = [&](const char *label, const Range &rss, const Range &pss, const Range &unreadRange,
-                              double goalMb) {
+    const auto treeLine = [&](const char *label, const Range &rss, const Range &pss, const Range &rssAdded,
+                              const Range &pssAdded, const Range &unreadRange, double goalMb) {
         const int n = unread(unreadRange) + emptyUnreadCount;
-        const BenchVerdict::Verdict v = BenchVerdict::treeMemory(pss.median(), basePss, goalMb, n);
-        std::printf("  %s: %s / %s MB = empty window + %.1f / +%.1f MB (goal PSS <= +%.0f MB): %s; processes whose "
+        const BenchVerdict::Verdict v = BenchVerdict::treeMemory(pssAdded.values, goalMb, n);
+        std::printf("  %s: %s / %s MB = empty window %s / %s MB (goal PSS <= +%.0f MB): %s; processes whose "
                     "memory could not be read: %d",
-                    label, qPrintable(rss.text()), qPrintable(pss.text()), rss.median() - baseRss,
-                    pss.median() - basePss, goalMb, BenchVerdict::text(v), n);
+                    label, qPrintable(rss.text()), qPrintable(pss.text()), qPrintable(rssAdded.addedText()),
+                    qPrintable(pssAdded.addedText()), goalMb, BenchVerdict::text(v), n);
     };
     std::printf("whole process tree (the app and its helper processes), resident (summed) / proportional (PSS), "
-                "the goals by PSS:\n");
+                "each round's less that round's empty window, the goals by PSS:\n");
     std::printf("  empty Qt Quick window: %s / %s MB; processes whose memory could not be read: %d\n",
                 qPrintable(emptyTreeRss.text()), qPrintable(emptyTreePss.text()), emptyUnreadCount);
-    treeLine("app cached start, home settled", cachedTreeRss, cachedTreePss, cachedUnread, 100);
+    treeLine("app cached start, home settled", cachedTreeRss, cachedTreePss, cachedTreeRssAdded, cachedTreePssAdded,
+             cachedUnread, 100);
     std::printf("\n");
-    treeLine("app after every section and the connection test", visitedTreeRss, visitedTreePss, visitedUnread, 200);
+    treeLine("app after every section and the connection test", visitedTreeRss, visitedTreePss, visitedTreeRssAdded,
+             visitedTreePssAdded, visitedUnread, 200);
     std::printf("; helper processes left: %s\n", qPrintable(visitedHelpers.text()));
     // Where the time and the memory go, along the last cached start: ms from the
     // process's start to main(), to the application object, to the services,

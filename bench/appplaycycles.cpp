@@ -6,10 +6,22 @@
 // has run a second. After the 5th and after the last cycle of each (and a
 // settling pause, for releases still under way) the process's resident
 // memory, open files and threads are read.
+//
+// Before the cycles, on each engine, the memory while the movie plays: three
+// plays of 10 s from its page, the process's resident memory sampled every
+// 100 ms from the click to the close; the peak and the median over that
+// window against the level just before the click, and the level 3 s after
+// the close; each the median of the three plays. Goal: libVLC's growth
+// (peak and median) at most 1.3x the desktop engine's. Beside it, the
+// minimal player (bench_minimalplayer, a process of its own) playing the
+// same address for as long, against its own level before.
 #include "appplaycycles.h"
 
 #include "benchapp.h"
 #include "benchloop.h"
+#include "benchverdict.h"
+#include "library.h"
+#include "minimalclient.h"
 #include "playerreach.h"
 #include "objectcensus.h"
 #include "memorysecretstore.h"
@@ -20,11 +32,13 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <cstdio>
 #include <malloc.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +65,60 @@ double mallocInUseMb()
     const struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd) / (1024 * 1024);
 }
+
+constexpr int MemoryRounds = 3;
+constexpr int MemoryPlaySecs = 10;
+constexpr double MemoryGoal = 1.3; // libVLC's growth against the desktop engine's
+
+// Resident MB sampled every 100 ms while it runs.
+class RssSampler
+{
+public:
+    explicit RssSampler(qint64 pid) : m_pid(pid)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+    }
+    void start()
+    {
+        m_samples.clear();
+        sample();
+        m_timer.start(100);
+    }
+    void stop()
+    {
+        sample();
+        m_timer.stop();
+    }
+    double peak() const { return m_samples.isEmpty() ? -1 : *std::max_element(m_samples.begin(), m_samples.end()); }
+    double median() const { return BenchVerdict::median(m_samples); }
+
+private:
+    void sample()
+    {
+        const long long kb = ProcStat::rssKbOf(m_pid);
+        if (kb >= 0)
+            m_samples << double(kb) / 1024;
+    }
+    qint64 m_pid;
+    QTimer m_timer;
+    QList<double> m_samples;
+};
+
+QString signedMb(double mb) { return QStringLiteral("%1%2").arg(mb >= 0 ? "+" : "").arg(mb, 0, 'f', 1); }
+
+// A play's memory against the level before it, each the median over the rounds.
+struct PlayMemory
+{
+    QList<double> before, peakAdded, medianAdded, afterAdded;
+    QString text() const
+    {
+        return QStringLiteral("before %1 MB, while playing peak %2 / median %3 MB, 3 s after the close %4 MB")
+            .arg(BenchVerdict::median(before), 0, 'f', 0)
+            .arg(signedMb(BenchVerdict::median(peakAdded)), signedMb(BenchVerdict::median(medianAdded)),
+                 signedMb(BenchVerdict::median(afterAdded)));
+    }
+};
 
 } // namespace
 
@@ -100,6 +168,69 @@ int appPlayCycles(int cycles, bool census)
             return nullptr;
         return view;
     };
+
+    MinimalPlayer minimal;
+    if (!minimal.start())
+        return failed("the minimal player did not start");
+    // The movie played from its page `rounds` times for MemoryPlaySecs each,
+    // sampled; `url` is set to its address.
+    const auto playMemory = [&](QQuickItem *movies, QQuickItem *playButton, QUrl *url) {
+        PlayMemory m;
+        RssSampler self(::getpid());
+        for (int r = 0; r < MemoryRounds; ++r) {
+            root.library().setProgress(Library::key(Section::Movies, MovieId), 1, 1);
+            spin(3000);
+            const double before = ProcStat::rssMb();
+            self.start();
+            QMetaObject::invokeMethod(playButton, "clicked");
+            PlayerController *ctl = nullptr;
+            double from = -1;
+            waitFor(
+                [&] {
+                    ctl = playerOf(movies);
+                    if (!ctl || ctl->state() != PlayerController::State::Playing)
+                        return false;
+                    const double t = ctl->clock()->time();
+                    if (from < 0)
+                        from = t;
+                    return t >= from + MemoryPlaySecs;
+                },
+                60000);
+            if (ctl)
+                *url = ctl->item().url;
+            movies->setProperty("playing", QVariant::fromValue<QObject *>(nullptr));
+            waitFor([&] { return playerOf(movies) == nullptr; }, 10000);
+            self.stop();
+            spin(3000);
+            m.before << before;
+            m.peakAdded << self.peak() - before;
+            m.medianAdded << self.median() - before;
+            m.afterAdded << ProcStat::rssMb() - before;
+        }
+        return m;
+    };
+    // The minimal player playing `url` as long, against its level before.
+    const auto minimalMemory = [&](const QUrl &url) {
+        PlayMemory m;
+        RssSampler other(minimal.pid());
+        for (int r = 0; r < MemoryRounds && url.isValid(); ++r) {
+            spin(3000);
+            const double before = double(ProcStat::rssKbOf(minimal.pid())) / 1024;
+            other.start();
+            minimal.open(url);
+            waitFor([&] { return minimal.pictureAt() >= 0; }, 30000);
+            spin(MemoryPlaySecs * 1000);
+            minimal.stop();
+            other.stop();
+            spin(3000);
+            m.before << before;
+            m.peakAdded << other.peak() - before;
+            m.medianAdded << other.median() - before;
+            m.afterAdded << double(ProcStat::rssKbOf(minimal.pid())) / 1024 - before;
+        }
+        return m;
+    };
+    PlayMemory systemMemory;
 
     std::printf("%-20s %26s %16s %14s %6s\n", "engine, item", "RSS MB (5th -> last)", "open files", "threads",
                 "fails");
@@ -175,6 +306,35 @@ int appPlayCycles(int cycles, bool census)
         if (!playButton)
             return failed("no play button on the movie's page");
         spin(1500);
+        {
+            QUrl url;
+            const PlayMemory m = playMemory(movies, playButton, &url);
+            std::printf("memory while the 1080p movie plays %d s, %s, median of %d plays: %s\n", MemoryPlaySecs,
+                        engineName, MemoryRounds, qPrintable(m.text()));
+            if (raw == 1) {
+                systemMemory = m;
+                const PlayMemory floor = minimalMemory(url);
+                std::printf("  the minimal player (MediaPlayer + VideoOutput, a process of its own) playing it as long: "
+                            "%s; its peak %.0f MB in all\n",
+                            qPrintable(floor.text()),
+                            BenchVerdict::median(floor.before) + BenchVerdict::median(floor.peakAdded));
+            } else {
+                const double sysPeak = BenchVerdict::median(systemMemory.peakAdded);
+                const double sysMedian = BenchVerdict::median(systemMemory.medianAdded);
+                const double vlcPeak = BenchVerdict::median(m.peakAdded);
+                const double vlcMedian = BenchVerdict::median(m.medianAdded);
+                const BenchVerdict::Verdict peak = BenchVerdict::playMemory(vlcPeak, sysPeak, MemoryGoal);
+                const BenchVerdict::Verdict median = BenchVerdict::playMemory(vlcMedian, sysMedian, MemoryGoal);
+                const bool met = peak == BenchVerdict::Verdict::Met && median == BenchVerdict::Verdict::Met;
+                allMet = allMet && met;
+                std::printf("  libVLC's growth while playing against the desktop engine's: peak %s MB = %.2fx %s MB, "
+                            "median %s MB = %.2fx %s MB (goal <= %.1fx each): %s\n",
+                            qPrintable(signedMb(vlcPeak)), sysPeak > 0 ? vlcPeak / sysPeak : 0.0,
+                            qPrintable(signedMb(sysPeak)), qPrintable(signedMb(vlcMedian)),
+                            sysMedian > 0 ? vlcMedian / sysMedian : 0.0, qPrintable(signedMb(sysMedian)), MemoryGoal,
+                            BenchVerdict::text(BenchVerdict::of(met)));
+            }
+        }
         if (raw == 1) {
             const Level start = Level::now();
             std::printf("%-20s %26.1f %16d %14d   (the movie's page open, before any play)\n", "", start.rss,

@@ -22,16 +22,21 @@
 //   live QObjects by class that the plays left behind;
 // - --play-figures [seconds]: the movie's page still, beside an empty window,
 //   and the 1080p movie playing in the full player on each engine, beside
-//   gst-launch-1.0 with ximagesink (playfigures.cpp).
+//   gst-launch-1.0 with ximagesink (playfigures.cpp);
+// - --first-picture [tries]: from a user's action (Play on a movie's page, a
+//   channel picked in the list, next and previous channel) to the first
+//   picture drawn, on each engine, beside a minimal player (firstpicture.cpp).
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" bench_browser [--no-screen | --section-only | --categories N |
-//                                                       --player-cycles N [--census] | --play-figures [seconds]]
+//                                                       --player-cycles N [--census] | --play-figures [seconds] |
+//                                                       --first-picture [tries]]
 #include "benchframes.h"
 #include "benchloop.h"
 #include "benchmemory.h"
 #include "fonts.h"
 #include "mallocarenas.h"
 #include "appplaycycles.h"
+#include "firstpicture.h"
 #include "playfigures.h"
 #include "sectionfigures.h"
 #include "episodechain.h"
@@ -399,7 +404,7 @@ void benchSeries()
 int main(int argc, char **argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "--player-cycles" || mode == "--play-figures")
+    if (mode == "--player-cycles" || mode == "--play-figures" || mode == "--first-picture")
         limitMallocArenas(); // as the app does, before any thread
     const bool screen = mode != "--no-screen";
     // The app's screens include the connection test's web view.
@@ -414,6 +419,8 @@ int main(int argc, char **argv)
                              argc > 3 && QByteArray(argv[3]) == "--census");
     if (mode == "--play-figures")
         return playFigures(argc > 2 ? std::clamp(std::atoi(argv[2]), 2, 20) : 10);
+    if (mode == "--first-picture")
+        return firstPictureFigures(argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 50) : 10);
     if (mode == "--categories")
         return categoryFiguresBesideBaseline(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000);
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 // The verdicts of the window benchmarks, apart from their measuring, so that
 // what makes a figure "met" can be checked on its own (tests/bench).
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -66,15 +67,48 @@ inline Verdict playCost(const PlayWindow &app, double appCost, const PlayWindow 
     return of(played && bareCost > 0 && appCost >= 0 && appCost <= ratio * bareCost);
 }
 
-// The memory of a process tree (the app and its helpers) against a baseline,
-// by proportional set size: summed resident sets count each shared library
-// once per process. No verdict while the memory of any process of either
-// tree could not be read: the sum would leave it out.
-inline Verdict treeMemory(double pssMb, double basePssMb, double goalAddedMb, int unread)
+// The middle value (the mean of the two middle ones); -1 when there is none.
+inline double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The times to the first picture of `tries` tries in the app and in the
+// minimal player opening the same address: met when every try drew its
+// picture on both sides and the app's median is at most `ratio` times the
+// minimal player's. A try that never drew would otherwise just drop out of
+// the median.
+inline Verdict firstPicture(const QList<double> &app, const QList<double> &minimal, int tries, double ratio)
+{
+    if (tries <= 0 || app.size() != tries || minimal.size() != tries)
+        return Verdict::NotMet;
+    const double m = median(minimal);
+    return of(m > 0 && median(app) <= ratio * m);
+}
+
+// The memory a process tree (the app and its helpers) adds to a baseline's,
+// by proportional set size (summed resident sets count each shared library
+// once per process): `addedPssMb` holds, for each round, the tree's less the
+// baseline's of the same round; met when their median is within the goal. No
+// verdict while the memory of any process of either tree could not be read:
+// the sum would leave it out.
+inline Verdict treeMemory(const QList<double> &addedPssMb, double goalAddedMb, int unread)
 {
     if (unread != 0)
         return Verdict::None;
-    return of(pssMb > 0 && basePssMb > 0 && pssMb - basePssMb <= goalAddedMb);
+    return of(!addedPssMb.isEmpty() && median(addedPssMb) <= goalAddedMb);
+}
+
+// The memory libVLC's play adds over the process's level before it against
+// the desktop engine's, in MB: met when both were measured and libVLC's is at
+// most `ratio` times the desktop engine's.
+inline Verdict playMemory(double vlcAddedMb, double systemAddedMb, double ratio)
+{
+    return of(systemAddedMb > 0 && vlcAddedMb >= 0 && vlcAddedMb <= ratio * systemAddedMb);
 }
 
 } // namespace BenchVerdict

@@ -38,8 +38,8 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             QTimer::singleShot(settleMs, &app, [] {
                 const ProcStat::TreeMemory tree = ProcStat::treeMemory();
-                std::printf("rss_kb %lld\ntree_rss_kb %lld\ntree_pss_kb %lld\ntree_unread %d\n", ProcStat::rssKb(),
-                            tree.rssKb, tree.pssKb, tree.unread);
+                std::printf("rss_kb %lld\npss_kb %lld\ntree_rss_kb %lld\ntree_pss_kb %lld\ntree_unread %d\n",
+                            ProcStat::rssKb(), ProcStat::pssKb(), tree.rssKb, tree.pssKb, tree.unread);
                 std::fflush(stdout);
                 // For a heap profiler: end at once, so what is held shows as never freed.
                 if (qEnvironmentVariableIsSet("BENCH_END_AT"))

@@ -10,11 +10,17 @@
 //   (no position saved from an earlier round): processor time of the app's
 //   threads a second (the operator's serving thread left out), the window
 //   thread's share, frames drawn and pictures received a second, the span of
-//   the movie played; beside the same item on the same engine drawn by a bare
-//   VideoOutput in a window of its own, which is the goal's floor: at most
-//   1.15x that. On a machine without a GPU every Qt Quick frame is drawn by
-//   llvmpipe, so `gst-launch-1.0 playbin` with ximagesink (a process of its
-//   own, drawing without GL) is printed beside them, not judged against.
+//   the movie played; beside the floor: a minimal player of the benchmark's
+//   own (bench_minimalplayer: Qt Multimedia's MediaPlayer and a VideoOutput
+//   filling a 1280x800 window, a process of its own sharing none of the app's
+//   playback code) playing the same address from its start. Goal: at most
+//   1.15x the floor. A bare VideoOutput of the same item on the app's own
+//   engine and controller, in a window of its own, is printed beside as the
+//   part of the cost that is the app's screens (a slower engine or frame path
+//   raises both it and the app). On a machine without a GPU every Qt Quick
+//   frame is drawn by llvmpipe, so `gst-launch-1.0 playbin` with ximagesink
+//   (a process of its own, drawing without GL) is printed beside them, not
+//   judged against.
 //   A round that played less than 90 % of its window, or drew pictures at
 //   less than 90 % of the movie's rate, is not met whatever its cost.
 //   The busiest threads are listed by name.
@@ -27,6 +33,7 @@
 #include "library.h"
 #include "playerreach.h"
 #include "memorysecretstore.h"
+#include "minimalclient.h"
 #include "playbackclock.h"
 #include "playercontroller.h"
 #include "playerengine.h"
@@ -54,8 +61,8 @@ using BenchLoop::waitFor;
 
 constexpr qint64 MovieId = 1000003; // the sample operator's 1080p movie (30 s)
 constexpr double MovieFps = 25;      // its pictures a second, as scripts/make-media makes it
-// The app's play against the bare VideoOutput's: the goal.
-constexpr double GoalOverBare = 1.15;
+// The app's play against the minimal player's: the goal.
+constexpr double GoalOverFloor = 1.15;
 
 int failed(const char *what)
 {
@@ -148,9 +155,9 @@ struct PlayRound
     double cpu = -1;   // processor seconds a second
 };
 
-// The floor of the figure: the same item on the same engine drawn by a bare
-// VideoOutput filling a 1280x800 window of its own, nothing else on screen,
-// from the movie's start.
+// The app's engine and frame path without its screens: the same item on the
+// same engine drawn by a bare VideoOutput filling a 1280x800 window of its
+// own, nothing else on screen, from the movie's start.
 PlayRound bareVideoOutput(AppRoot &root, PlayItem item, PlayerEngine engine, const QList<int> &skip, int seconds)
 {
     PlayRound out;
@@ -189,6 +196,32 @@ PlayRound bareVideoOutput(AppRoot &root, PlayItem item, PlayerEngine engine, con
     return out;
 }
 
+// The floor: the minimal player (a process of its own) playing `url` from its
+// start, measured as the bare VideoOutput is: 2 s after its first picture,
+// over `seconds`.
+PlayRound minimalRound(MinimalPlayer &minimal, const QUrl &url, int seconds)
+{
+    PlayRound out;
+    minimal.open(url);
+    if (!waitFor([&] { return minimal.pictureAt() >= 0; }, 30000)) {
+        minimal.stop();
+        return out;
+    }
+    spin(2000);
+    const MinimalPlayer::Count a = minimal.count();
+    const long long ta = ThreadCpu::processTicks(minimal.pid());
+    spin(seconds * 1000);
+    const long long tb = ThreadCpu::processTicks(minimal.pid());
+    const MinimalPlayer::Count b = minimal.count();
+    minimal.stop();
+    if (ta < 0 || tb < 0 || a.pictures < 0 || b.pictures < 0)
+        return out;
+    out.from = a.position;
+    out.window = {double(seconds), b.position - a.position, b.pictures - a.pictures, b.drawn - a.drawn};
+    out.cpu = ThreadCpu::secondsOf(tb - ta) / seconds;
+    return out;
+}
+
 // "<pictures> pictures received and <frames> drawn a second, <from>-<to> s of the movie played".
 QString playedText(const PlayRound &r)
 {
@@ -221,6 +254,9 @@ int playFigures(int seconds)
     if (!op.started())
         return failed("the sample operator did not start");
     const QList<int> operatorThread{op.threadId()};
+    MinimalPlayer minimal;
+    if (!minimal.start())
+        return failed("the minimal player did not start");
     QTemporaryDir dir;
     MemorySecretStore legacy;
     AppRoot root(benchRootOptions(op.panelBase(), dir, &legacy));
@@ -340,31 +376,40 @@ int playFigures(int seconds)
             pageStill("the movie's page after the player closed, still");
 
         const double gst = gstLaunch(url, 3000, seconds);
+        const PlayRound floor = minimalRound(minimal, url, seconds);
         const PlayRound bare = bareVideoOutput(root, playItem, engineFromRaw(raw), operatorThread, seconds);
         const QString appShort = BenchVerdict::playShortfall(inApp.window, MovieFps);
+        const QString floorShort = BenchVerdict::playShortfall(floor.window, MovieFps);
         const QString bareShort = BenchVerdict::playShortfall(bare.window, MovieFps);
         const BenchVerdict::Verdict v =
-            BenchVerdict::playCost(inApp.window, inApp.cpu, bare.window, bare.cpu, MovieFps, GoalOverBare);
+            BenchVerdict::playCost(inApp.window, inApp.cpu, floor.window, floor.cpu, MovieFps, GoalOverFloor);
         std::printf("%-9s full player, controls hidden: %.3f s of processor a second (window thread %.3f), %s\n",
                     engineName, inApp.cpu, windowThread / seconds, qPrintable(playedText(inApp)));
-        std::printf("  a bare VideoOutput of the same item in a window of its own: %.3f s a second, %s\n", bare.cpu,
-                    qPrintable(playedText(bare)));
-        std::printf("  the app %.2fx the bare VideoOutput (goal <= %.2fx, each playing >= 90 %% of its %d s at >= 90 %% "
+        std::printf("  the minimal player (MediaPlayer + VideoOutput, a process of its own), the floor: %.3f s a second, "
+                    "%s\n",
+                    floor.cpu, qPrintable(playedText(floor)));
+        std::printf("  the app %.2fx the minimal player (goal <= %.2fx, each playing >= 90 %% of its %d s at >= 90 %% "
                     "of the movie's %.0f pictures a second): %s%s%s%s%s\n",
-                    bare.cpu > 0 ? inApp.cpu / bare.cpu : 0.0, GoalOverBare, seconds, MovieFps,
+                    floor.cpu > 0 ? inApp.cpu / floor.cpu : 0.0, GoalOverFloor, seconds, MovieFps,
                     BenchVerdict::text(v), appShort.isEmpty() ? "" : "; the app: ", qPrintable(appShort),
+                    floorShort.isEmpty() ? "" : "; the minimal player: ", qPrintable(floorShort));
+        std::printf("  a bare VideoOutput on the app's own engine, in a window of its own: %.3f s a second, %s; the "
+                    "app's screens cost %.2fx it%s%s\n",
+                    bare.cpu, qPrintable(playedText(bare)), bare.cpu > 0 ? inApp.cpu / bare.cpu : 0.0,
                     bareShort.isEmpty() ? "" : "; the bare VideoOutput: ", qPrintable(bareShort));
         if (gst > 0)
             std::printf("  gst-launch-1.0 playbin ! ximagesink, the player that draws without GL: %.3f s a second; "
-                        "the app %.2fx, the bare VideoOutput %.2fx it\n",
-                        gst, inApp.cpu / gst, bare.cpu > 0 ? bare.cpu / gst : 0.0);
+                        "the app %.2fx, the minimal player %.2fx it\n",
+                        gst, inApp.cpu / gst, floor.cpu > 0 ? floor.cpu / gst : 0.0);
         else
             std::printf("  gst-launch-1.0 playbin ! ximagesink, the player that draws without GL: did not run\n");
         // A loaded machine drops pictures, and fewer pictures cost less: the
-        // cost of each one drawn tells the two apart.
-        if (inApp.window.drawn > 0 && bare.window.drawn > 0)
-            std::printf("  processor per frame drawn: the app %.1f ms, the bare VideoOutput %.1f ms\n",
-                        1000 * inApp.cpu * seconds / inApp.window.drawn, 1000 * bare.cpu * seconds / bare.window.drawn);
+        // cost of each one drawn tells them apart.
+        if (inApp.window.drawn > 0 && floor.window.drawn > 0 && bare.window.drawn > 0)
+            std::printf("  processor per frame drawn: the app %.1f ms, the minimal player %.1f ms, the bare VideoOutput "
+                        "%.1f ms\n",
+                        1000 * inApp.cpu * seconds / inApp.window.drawn, 1000 * floor.cpu * seconds / floor.window.drawn,
+                        1000 * bare.cpu * seconds / bare.window.drawn);
         std::printf("  busiest threads: %s\n", qPrintable(busiest(byName, seconds, 6)));
         std::fflush(stdout);
         app.goHome();

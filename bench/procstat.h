@@ -62,6 +62,41 @@ inline long long rssKb()
     return kb;
 }
 
+// Resident memory of process `pid` now, in kB; -1 when unknown.
+inline long long rssKbOf(qint64 pid)
+{
+    FILE *f = std::fopen(qPrintable(QStringLiteral("/proc/%1/status").arg(pid)), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::atoll(line + 6);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+// Proportional memory now (the libraries shared with other processes by
+// their share), in kB; -1 when unknown.
+inline long long pssKb()
+{
+    FILE *f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "Pss:", 4) == 0) {
+            kb = std::atoll(line + 4);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
 inline double rssMb()
 {
     const long long kb = rssKb();

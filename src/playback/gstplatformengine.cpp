@@ -129,6 +129,20 @@ GstFlowReturn onVideo(GstAppSink *sink, gpointer shared)
     return GST_FLOW_OK;
 }
 
+// The picture the pipeline prerolled on, shown at once. Otherwise the sink
+// hands it over only once playing and the clock has reached its time, which
+// on a live stream comes most of a second after the preroll, and an item
+// opened or sought while paused shows no picture at all.
+GstFlowReturn onVideoPreroll(GstAppSink *sink, gpointer shared)
+{
+    GstSample *sample = gst_app_sink_pull_preroll(sink);
+    if (sample) {
+        withEngine(shared, [sample](GstPlatformEngine *e) { e->onVideoSample(sample); });
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
 GstFlowReturn onText(GstAppSink *sink, gpointer shared)
 {
     GstSample *sample = gst_app_sink_pull_sample(sink);
@@ -241,6 +255,7 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
     gst_caps_unref(videoCaps);
     GstAppSinkCallbacks videoCalls{};
     videoCalls.new_sample = onVideo;
+    videoCalls.new_preroll = onVideoPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(m_videoSink), &videoCalls, m_shared.get(), nullptr);
 
     // Text comes on time (sync) but never holds the pipeline back (async off):

@@ -50,24 +50,76 @@ private slots:
                  verdict);
     }
 
-    // The process tree's memory by PSS, and none while a process of it could not be read.
+    // The process tree's memory by PSS, each round's against its own
+    // baseline's, and none while a process of it could not be read.
     void treeMemory_data()
     {
-        QTest::addColumn<double>("pss");
+        QTest::addColumn<QList<double>>("added");
         QTest::addColumn<int>("unread");
         QTest::addColumn<QString>("verdict");
-        QTest::newRow("within the goal") << 300.0 << 0 << "met";
-        QTest::newRow("over the goal") << 301.0 << 0 << "NOT met";
-        QTest::newRow("within the goal, a helper unread") << 150.0 << 1 << "no verdict";
-        QTest::newRow("over the goal, a helper unread") << 400.0 << 2 << "no verdict";
-        QTest::newRow("nothing measured") << -1.0 << 0 << "NOT met";
+        QTest::newRow("within the goal") << QList<double>{200} << 0 << "met";
+        QTest::newRow("over the goal") << QList<double>{201} << 0 << "NOT met";
+        QTest::newRow("one round over, the median within") << QList<double>{150, 260, 190} << 0 << "met";
+        QTest::newRow("the median over") << QList<double>{150, 260, 210} << 0 << "NOT met";
+        QTest::newRow("within the goal, a helper unread") << QList<double>{50} << 1 << "no verdict";
+        QTest::newRow("over the goal, a helper unread") << QList<double>{300} << 2 << "no verdict";
+        QTest::newRow("nothing measured") << QList<double>{} << 0 << "NOT met";
     }
     void treeMemory()
     {
-        QFETCH(double, pss);
+        QFETCH(QList<double>, added);
         QFETCH(int, unread);
         QFETCH(QString, verdict);
-        QCOMPARE(QString::fromLatin1(BenchVerdict::text(BenchVerdict::treeMemory(pss, 100, 200, unread))), verdict);
+        QCOMPARE(QString::fromLatin1(BenchVerdict::text(BenchVerdict::treeMemory(added, 200, unread))), verdict);
+    }
+
+    // libVLC's growth while playing against the desktop engine's.
+    void playMemory_data()
+    {
+        QTest::addColumn<double>("vlc");
+        QTest::addColumn<double>("system");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("within 1.3x") << 221.0 << 170.0 << "met";
+        QTest::newRow("over 1.3x") << 390.0 << 170.0 << "NOT met";
+        QTest::newRow("the desktop engine not measured") << 100.0 << -1.0 << "NOT met";
+        QTest::newRow("libVLC not measured") << -1.0 << 170.0 << "NOT met";
+    }
+    void playMemory()
+    {
+        QFETCH(double, vlc);
+        QFETCH(double, system);
+        QFETCH(QString, verdict);
+        QCOMPARE(QString::fromLatin1(BenchVerdict::text(BenchVerdict::playMemory(vlc, system, 1.3))), verdict);
+    }
+
+    // The time to the first picture against the minimal player's: a try that
+    // never drew its picture fails the figure instead of leaving the median.
+    void firstPicture_data()
+    {
+        QTest::addColumn<QList<double>>("app");
+        QTest::addColumn<QList<double>>("minimal");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("within 1.2x") << QList<double>{1300, 1100, 1200} << QList<double>{1000, 1100, 1000} << 3
+                                     << "met";
+        QTest::newRow("the median over 1.2x, the fastest within")
+            << QList<double>{900, 1300, 1400} << QList<double>{1000, 1000, 1000} << 3 << "NOT met";
+        QTest::newRow("a try of the app drew no picture")
+            << QList<double>{1000, 1000} << QList<double>{1000, 1000, 1000} << 3 << "NOT met";
+        QTest::newRow("a try of the minimal player drew no picture")
+            << QList<double>{1000, 1000, 1000} << QList<double>{1000, 1000} << 3 << "NOT met";
+        QTest::newRow("even count: the mean of the middle two")
+            << QList<double>{1000, 1150, 1250, 3000} << QList<double>{900, 1000, 1000, 1100} << 4 << "met";
+        QTest::newRow("even count, over") << QList<double>{1000, 1250, 1350, 1400} << QList<double>{900, 1000, 1000, 1100}
+                                          << 4 << "NOT met";
+    }
+    void firstPicture()
+    {
+        QFETCH(QList<double>, app);
+        QFETCH(QList<double>, minimal);
+        QFETCH(int, tries);
+        QFETCH(QString, verdict);
+        QCOMPARE(QString::fromLatin1(BenchVerdict::text(BenchVerdict::firstPicture(app, minimal, tries, 1.2))), verdict);
     }
 
     // A helper that has ended (a zombie until its parent reaps it) holds no

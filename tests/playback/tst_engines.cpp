@@ -102,6 +102,29 @@ private slots:
         checkAgents();
     }
 
+    // The first picture shows as soon as the item is ready, before the clock
+    // reaches its time: paused at once, the item still shows it.
+    void gstShowsThePictureItIsReadyOn_data() { gstPlays_data(); }
+    void gstShowsThePictureItIsReadyOn()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, live);
+        QVideoSink sink;
+        QVideoFrame last;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &f) { last = f; });
+        const auto engine = engines().platform([](const qint16 *, int, int, int) {});
+        engine->setVideoSink(&sink);
+        bool ready = false;
+        connect(engine.get(), &PlatformEngine::statusChanged, this,
+                [&](LoadToken, PlatformEngine::Status s) { ready = ready || s == PlatformEngine::Status::ReadyToPlay; });
+        engine->open({url(path), kAgent, live ? 4.0 : 8.0, live});
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(last.isValid(), 5000);
+        QCOMPARE(last.size(), QSize(640, 360));
+        QCOMPARE(engine->timeControl(), PlatformEngine::TimeControl::Paused);
+    }
+
     void gstAudioTracksByPitch()
     {
         PitchMeter meter;

@@ -1,0 +1,4 @@
+#pragma once
+
+// bench_browser --first-picture [tries]: see firstpicture.cpp.
+int firstPictureFigures(int tries);
