@@ -1,6 +1,7 @@
 #include "gstplatformengine.h"
 
 #include "cuetext.h"
+#include "websourcesonly.h"
 
 #include <QVideoFrameFormat>
 #include <cmath>
@@ -189,6 +190,9 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+    // A playlist may name a local file as a segment, a variant or a rendition:
+    // nothing but http and https is read for a stream.
+    readWebSourcesOnly();
     m_playbin = gst_element_factory_make("playbin", nullptr);
     m_videoSink = gst_element_factory_make("appsink", nullptr);
     m_textSink = gst_element_factory_make("appsink", nullptr);
