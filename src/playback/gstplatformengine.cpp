@@ -77,6 +77,16 @@ constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
 // How far before its length a seek to the end of an item goes.
 constexpr double kEndMarginSecs = 0.1;
+// How long a playing item may stand still, with nothing coming in, before it
+// has failed to play on. A server that sends the head of a segment and then
+// holds the connection gets no buffering word out of playbin: the picture
+// would stand still for as long as the server likes.
+constexpr qint64 kStandStillMs = 10000;
+
+qint64 monotonicMs()
+{
+    return qint64(g_get_monotonic_time() / 1000);
+}
 
 // playbin's flags: video, audio, text, soft volume (the rest stays off: no
 // visualisation, no overlay drawn into the picture).
@@ -303,6 +313,10 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     m_wantPlaying = true;
     m_lastPosition = 0;
     m_selectedText = -1;
+    m_progressMark = 0;
+    m_progressAtMs = 0;
+    m_standingStill = false;
+    m_atEnd = false;
     const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
     g_object_set(m_playbin, "uri", request.url.toEncoded().constData(), "buffer-duration",
                  gint64(buffer * GST_SECOND), nullptr);
@@ -374,6 +388,7 @@ void GstPlatformEngine::seek(double secs, bool exact)
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
     gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, flags, gint64(target * GST_SECOND));
     m_lastPosition = target;
+    m_atEnd = false;
     m_meter.restartAhead();
 }
 
@@ -465,6 +480,7 @@ void GstPlatformEngine::handle(GstMessage *message)
             emit statusChanged(token, Status::Failed);
         break;
     case GST_MESSAGE_EOS:
+        m_atEnd = true;
         setTimeControl(TimeControl::Paused);
         emit playedToEnd(token);
         break;
@@ -507,11 +523,38 @@ void GstPlatformEngine::reportTime()
 {
     if (!m_hasItem || !m_ready || !m_token)
         return;
+    watchProgress();
+    if (!m_token)
+        return;
     gint64 pos = 0;
     if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
         return;
     m_lastPosition = double(pos) / GST_SECOND;
     emit timeReported(m_token, m_lastPosition);
+}
+
+void GstPlatformEngine::watchProgress()
+{
+    gint64 pos = 0;
+    if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+        pos = 0;
+    const quint64 mark = quint64(m_meter.figures().bytes) + m_videoSamples.load() + quint64(pos / GST_MSECOND);
+    const qint64 now = monotonicMs();
+    // Paused by the user, or at its end, it is meant to stand still.
+    if (mark != m_progressMark || !m_wantPlaying || m_atEnd || m_progressAtMs == 0) {
+        m_progressMark = mark;
+        m_progressAtMs = now;
+        return;
+    }
+    if (m_standingStill || now - m_progressAtMs < kStandStillMs)
+        return;
+    m_standingStill = true;
+    const LoadToken token = m_token;
+    m_busTimer.stop();
+    m_timeTimer.stop();
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    setTimeControl(TimeControl::Paused);
+    emit failedToPlayToEnd(token);
 }
 
 void GstPlatformEngine::onVideoSample(void *s)
@@ -533,6 +576,7 @@ void GstPlatformEngine::onVideoSample(void *s)
         planes[p] = {static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&vf, p)), GST_VIDEO_FRAME_PLANE_STRIDE(&vf, p)};
     QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(info.width, info.height), format), planes, n);
     gst_video_frame_unmap(&vf);
+    ++m_videoSamples;
     if (frame.isValid())
         m_frames.push(frame);
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The libVLC series whose log the address guard reads.
+constexpr char kGuardedVersion[] = "3.0.";
+
 // How long an ending application waits for players still being stopped.
 constexpr int kExitWaitMs = 3000;
 
@@ -32,11 +35,16 @@ constexpr int kExitWaitMs = 3000;
 // as it likes. So a server is let hold no more than kHeldPerServer players
 // that went: a load from a server that holds that many waits until it gives
 // one back (a load made to a server that holds everything would only be held
-// in its turn).
+// in its turn). A player that has not stopped after kAbandonAfterMs is
+// abandoned: the connections it waits on are closed (which lets most stops
+// end), and it no longer counts against its server whether it ends or not.
 class Releases
 {
 public:
     static constexpr int kHeldPerServer = 3;
+    static constexpr int kAbandonAfterMs = 4000;
+    static constexpr int kAbandonRetryMs = 1000;
+    static constexpr int kAbandonRetries = 120;
 
     static Releases &instance()
     {
@@ -44,36 +52,61 @@ public:
         return *releases;
     }
 
-    // `server`: where the player's stream came from.
-    void run(std::function<void()> job, const QByteArray &server)
+    // `server`: where the player's stream came from; `abandon`: what gives
+    // up on a stop that takes too long (on a thread of its own).
+    void run(std::function<void()> job, const QByteArray &server, std::function<void()> abandon = {})
     {
+        auto release = std::make_shared<Release>();
         {
             std::lock_guard<std::mutex> g(m_lock);
             ++m_pending;
             ++m_byServer[server];
         }
-        auto work = [this, server](std::function<void()> job) {
+        auto work = [this, server, release](std::function<void()> job) {
             job();
             job = nullptr; // what it held goes before it counts as done
             std::vector<std::function<void()>> ready;
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 --m_pending;
-                if (--m_byServer[server] <= 0)
-                    m_byServer.erase(server);
-                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                    if (it->first == server) {
-                        ready.push_back(std::move(it->second));
-                        it = m_waiting.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
+                release->done = true;
+                if (!release->abandoned)
+                    ready = giveBack(server);
                 m_done.notify_all();
             }
             for (const auto &f : ready)
                 f();
         };
+        if (abandon) {
+            auto watch = [this, server, release, abandon = std::move(abandon)] {
+                std::vector<std::function<void()>> ready;
+                {
+                    std::unique_lock<std::mutex> g(m_lock);
+                    if (m_done.wait_for(g, std::chrono::milliseconds(kAbandonAfterMs), [&] { return release->done; }))
+                        return;
+                    release->abandoned = true;
+                    ready = giveBack(server);
+                }
+                abandon();
+                for (const auto &f : ready)
+                    f();
+                // What it asks for next may be held in its turn while it
+                // stops: let go of that too, for as long as it takes.
+                std::unique_lock<std::mutex> g(m_lock);
+                for (int i = 0; i < kAbandonRetries; ++i) {
+                    if (m_done.wait_for(g, std::chrono::milliseconds(kAbandonRetryMs), [&] { return release->done; }))
+                        return;
+                    g.unlock();
+                    abandon();
+                    g.lock();
+                }
+            };
+            try {
+                std::thread(std::move(watch)).detach();
+            } catch (const std::system_error &) {
+                // No thread to watch it: it counts until it ends.
+            }
+        }
         try {
             std::thread(work, job).detach();
         } catch (const std::system_error &) {
@@ -100,6 +133,30 @@ public:
     }
 
 private:
+    struct Release
+    {
+        bool done = false;      // guarded by m_lock
+        bool abandoned = false; // guarded by m_lock
+    };
+
+    // `server` holds one player fewer: what waited for it, to be called
+    // once the lock is let go. The caller holds m_lock.
+    std::vector<std::function<void()>> giveBack(const QByteArray &server)
+    {
+        std::vector<std::function<void()>> ready;
+        if (--m_byServer[server] <= 0)
+            m_byServer.erase(server);
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if (it->first == server) {
+                ready.push_back(std::move(it->second));
+                it = m_waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return ready;
+    }
+
     std::mutex m_lock;
     std::condition_variable m_done;
     int m_pending = 0;
@@ -175,6 +232,11 @@ LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap au
     m_shared->engine = this;
     m_shared->audioTap = std::move(audioTap);
     waitForReleasesAtExit();
+    // The address guard was made for what libVLC 3.0 writes to its log.
+    const char *version = libvlc_get_version();
+    if (!version || std::strncmp(version, kGuardedVersion, std::strlen(kGuardedVersion)) != 0)
+        VlcShared::guardWentBlind(qPrintable(QStringLiteral("libVLC %1 is not the version the address guard was made for (%2x)")
+                                                 .arg(QString::fromUtf8(version ? version : "?"), QLatin1String(kGuardedVersion))));
     m_instance = newInstance(args);
     if (m_instance)
         libvlc_log_set(m_instance, VlcShared::watchLog, m_shared.get());
@@ -189,18 +251,24 @@ LibVlcEngine::~LibVlcEngine()
             m_link->retired = true;
     }
     m_shared->current = 0;
+    m_shared->setCurrentLink(nullptr);
     if (!m_link && !m_instance)
         return;
     // The instance goes after its player; the log keeps its state until then.
     const QByteArray server = m_link ? m_link->server : QByteArray();
-    Releases::instance().run([link = std::move(m_link), shared = m_shared, instance = m_instance] {
+    std::shared_ptr<VlcPlayerLink> link = std::move(m_link);
+    std::function<void()> abandon;
+    if (link)
+        abandon = [link] { link->closeHeldConnections(); };
+    Releases::instance().run([link, shared = m_shared, instance = m_instance] {
         if (link) {
+            link->claimThisThread();
             libvlc_media_player_stop(link->player);
             libvlc_media_player_release(link->player);
         }
         if (instance)
             libvlc_release(instance);
-    }, server);
+    }, server, std::move(abandon));
 }
 
 bool LibVlcEngine::waitForReleases(int timeoutMs) { return Releases::instance().wait(timeoutMs); }
@@ -240,11 +308,14 @@ void LibVlcEngine::retirePlayer()
     }
     // What its input still writes to the log speaks of no load.
     m_shared->current = 0;
+    m_shared->setCurrentLink(nullptr);
     const QByteArray server = m_link->server;
-    Releases::instance().run([link = std::move(m_link)] {
+    std::shared_ptr<VlcPlayerLink> link = std::move(m_link);
+    Releases::instance().run([link] {
+        link->claimThisThread(); // what the stop writes to the log is of this player
         libvlc_media_player_stop(link->player);
         libvlc_media_player_release(link->player);
-    }, server);
+    }, server, [link] { link->closeHeldConnections(); });
 }
 
 LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
@@ -260,7 +331,7 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     m_waiting.reset();
     m_address = url.toEncoded();
     m_options = options;
-    if (!m_instance || !isWebAddress(m_address.constData())) {
+    if (!m_instance || VlcShared::guardIsBlind() || !isWebAddress(m_address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
@@ -323,10 +394,12 @@ bool LibVlcEngine::startPlayer(LoadToken token, const VlcMediaOptions &options, 
         return false;
     }
     m_link->server = server;
+    const QUrl url = QUrl::fromEncoded(m_address);
+    m_link->port = quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
-    m_shared->reconnects = 0;
     m_shared->current = token;
+    m_shared->setCurrentLink(m_link);
     if (libvlc_media_player_play(m_link->player) != 0) {
         retirePlayer();
         return false;
@@ -485,6 +558,11 @@ void LibVlcEngine::setTimeMs(qint64 ms)
         libvlc_media_player_set_time(p, ms);
 }
 
+bool LibVlcEngine::refusedForSession() const
+{
+    return VlcShared::guardIsBlind();
+}
+
 quint64 LibVlcEngine::progressMark() const
 {
     libvlc_media_player_t *p = player();
@@ -634,9 +712,9 @@ void LibVlcEngine::onRefused(LoadToken token)
     emit stateChanged(token);
 }
 
-void LibVlcEngine::onAnswerEnded(LoadToken token)
+void LibVlcEngine::onAnswerEnded(LoadToken token, quint64 serial)
 {
-    if (!m_link || m_link->token != token || m_link->played || m_link->failed)
+    if (!m_link || m_link->token != token || m_link->serial != serial || m_link->played || m_link->failed)
         return;
     m_link->failed = true;
     emit stateChanged(token);

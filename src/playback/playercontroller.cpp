@@ -245,6 +245,9 @@ void PlayerController::load()
     clearTracks();
     if (m_enginesPending) // opened, without a bound, once the engines come
         return;
+    // libVLC refused for the session: the system player plays instead.
+    if (m_usingVLC && m_vlc->refusedForSession())
+        setUsingVLC(false);
     if (m_usingVLC)
         loadVLC();
     else
@@ -562,7 +565,7 @@ void PlayerController::onPlatformStatus(LoadToken, PlatformEngine::Status status
         if (m_item.isLive && !m_usingAlt && m_item.altURL) {
             m_usingAlt = true;
             load();
-        } else if (m_engine == PlayerEngine::Auto) {
+        } else if (m_engine == PlayerEngine::Auto && !m_vlc->refusedForSession()) {
             switchToVLC();
         } else {
             lost();
@@ -642,6 +645,10 @@ void PlayerController::vlcStateChanged()
         // Silenced first: the rest of the failed load's word (libVLC stops
         // after an error) is not a second failure.
         stopVlc();
+        if (m_vlc->refusedForSession()) {
+            load(); // on the system player: not a loss of the stream
+            break;
+        }
         loadFailed();
         break;
     case VlcEngine::State::Playing:

@@ -188,6 +188,123 @@ private slots:
         const QByteArray printed = m_stderr.printed();
         QVERIFY2(!printed.contains(QFile::encodeName(dir.path())), printed.constData());
     }
+
+    // A server that sends the head and the first 40,000 bytes of every live
+    // segment, then holds the connection. The channel played stalls, and
+    // that is a loss: it reconnects (the spinner shows). Zapping on through
+    // more channels of that server leaves players that cannot stop while the
+    // server holds them; each is let go after a while, its connections
+    // closed, and the server's next channel, which it serves, plays.
+    void stallingServerLetsItsChannelsGo_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("GStreamer") << int(PlayerEngine::Apple);
+        QTest::newRow("libVLC") << int(PlayerEngine::Vlc);
+    }
+    void stallingServerLetsItsChannelsGo()
+    {
+        QFETCH(int, engine);
+        constexpr int Stalling = 4;
+        auto channel = [this](int id) {
+            PlayItem i;
+            i.url = m_op->url(QStringLiteral("/live/%1/%2/") + QString::number(id) + QStringLiteral(".m3u8"));
+            i.isLive = true;
+            i.key = QStringLiteral("live:%1").arg(id);
+            i.title = QStringLiteral("Test");
+            return i;
+        };
+        auto segments = [](int id) { return QStringLiteral("/live/%1/%2/%3/").arg(RealFixture::user(), RealFixture::password()).arg(id); };
+        m_op->call([&](IptvServer &s) {
+            for (int id = 1; id <= Stalling; ++id)
+                s.http().setFault(segments(id), HttpFault{.paceBytes = 40'000, .paceMs = -1});
+        });
+        auto askedFor = [&](int id) {
+            bool any = false;
+            m_op->call([&](IptvServer &s) {
+                for (const HttpRequest &r : s.http().requests())
+                    any = any || r.path.startsWith(segments(id));
+            });
+            return any;
+        };
+        auto openConnections = [&] {
+            int n = 0;
+            m_op->call([&](IptvServer &s) { n = s.http().openConnections(); });
+            return n;
+        };
+        using State = PlayerController::State;
+        PlayerController ctl(*m_fx->services, channel(1), PlayerEngine(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(askedFor(1), 20000);
+        // A stall is a loss: a reconnect, not a picture standing still.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.state(), State::Retrying, 40000);
+        for (int id = 2; id <= Stalling; ++id) {
+            ctl.play(channel(id));
+            QTRY_VERIFY_WITH_TIMEOUT(askedFor(id), 20000);
+        }
+        // The server serves its next channel: it plays, however many players
+        // the server held.
+        ctl.play(channel(Stalling + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(askedFor(Stalling + 1), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.state() == State::Playing && ctl.clock()->time() > 1, 30000);
+        ctl.stop();
+        // No player holds on to the server: every connection closes.
+        QTRY_COMPARE_WITH_TIMEOUT(openConnections(), 0, 40000);
+    }
+
+    // A movie whose server answers its range request with 416 and the
+    // request without one with an empty 200: each load asks a few times
+    // before it counts as failed, and the reconnects come 2 s apart.
+    void emptyAnswerAsksAFewTimes()
+    {
+        const QString path = QStringLiteral("/hostile/empty.mp4");
+        // An empty body: a range of it cannot be had (416), the whole is nothing.
+        route(path, [](const HttpRequest &) { return HttpResponse{200, "video/mp4", {}}; });
+        PlayItem i;
+        i.url = QUrl(m_op->baseUrl() + path);
+        i.key = QStringLiteral("movies:1000001");
+        i.title = QStringLiteral("Test");
+        QList<qsizetype> askedByAttempt;
+        PlayerController ctl(*m_fx->services, i, PlayerEngine::Vlc);
+        connect(&ctl, &PlayerController::stateChanged, this, [&] {
+            if (ctl.state() == PlayerController::State::Retrying && ctl.retryAttempt() > askedByAttempt.size())
+                askedByAttempt << requestsOf(path);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(askedByAttempt.size() >= 2, 40000);
+        ctl.stop();
+        // Per load: the range request, and the whole three times (each ends
+        // at once), however long the player takes to be stopped.
+        constexpr int PerLoad = 4;
+        QVERIFY2(askedByAttempt.at(0) >= 1 && askedByAttempt.at(0) <= PerLoad, QByteArray::number(askedByAttempt.at(0)));
+        QVERIFY2(askedByAttempt.at(1) <= 2 * PerLoad, QByteArray::number(askedByAttempt.at(1)));
+    }
+
+    // A libVLC whose log no longer names the addresses it opens, as another
+    // version may word it (the test hides the line from the guard): the
+    // first load that plays shows it. libVLC is refused for the rest of the
+    // process, the system player plays instead, and stderr says so once.
+    void blindGuardFallsBackToSystem()
+    {
+        if (!qEnvironmentVariableIsSet("LUMORA_TEST_HIDE_VLC_ACCESS"))
+            QSKIP("runs where libVLC's access line is hidden from the guard (see CMakeLists.txt)");
+        PlayItem i;
+        i.url = m_op->url(QStringLiteral("/movie/%1/%2/1000001.mp4"));
+        i.key = QStringLiteral("movies:1000001");
+        i.title = QStringLiteral("Test");
+        using State = PlayerController::State;
+        {
+            PlayerController ctl(*m_fx->services, i, PlayerEngine::Vlc);
+            QTRY_VERIFY_WITH_TIMEOUT(ctl.state() == State::Playing && !ctl.usingVLC() && ctl.clock()->time() > 0.5, 30000);
+            QCOMPARE(ctl.retryAttempt(), 0);
+            ctl.stop();
+        }
+        PlayerController again(*m_fx->services, i, PlayerEngine::Vlc);
+        QVERIFY(!again.usingVLC());
+        QTRY_COMPARE_WITH_TIMEOUT(again.state(), State::Playing, 30000);
+        again.stop();
+        const QByteArray printed = m_stderr.printed();
+        QCOMPARE(printed.count("libVLC is not used for the rest of this session"), 1);
+        for (const QString &secret : {RealFixture::user(), RealFixture::password(), m_op->baseUrl()})
+            QVERIFY2(!printed.contains(secret.toUtf8()), printed.constData());
+    }
 };
 
 QTEST_MAIN(TestHostileServer)
