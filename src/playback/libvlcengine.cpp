@@ -1,20 +1,17 @@
 #include "libvlcengine.h"
 #include "vlcpicture.h"
 #include "vlcplayerlink.h"
+#include "vlcreleases.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QUrl>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <limits>
 #include <vector>
 #include <vlc/vlc.h>
 
@@ -26,144 +23,6 @@ constexpr char kGuardedVersion[] = "3.0.";
 // How long an ending application waits for players still being stopped.
 constexpr int kExitWaitMs = 3000;
 
-// Players that went, stopped and released each on a thread of its own (one
-// waiting on a silent server must not hold up the others). Never destroyed:
-// a release may still run while the process ends.
-//
-// Stopping a player waits for its downloads, and a server that holds its
-// answers holds the stop, with the player's threads and buffers, for as long
-// as it likes. So a server is let hold no more than kHeldPerServer players
-// that went: a load from a server that holds that many waits until it gives
-// one back (a load made to a server that holds everything would only be held
-// in its turn). A player that has not stopped after kAbandonAfterMs is
-// abandoned: the connections it waits on are closed (which lets most stops
-// end), and it no longer counts against its server whether it ends or not.
-class Releases
-{
-public:
-    static constexpr int kHeldPerServer = 3;
-    static constexpr int kAbandonAfterMs = 4000;
-    static constexpr int kAbandonRetryMs = 1000;
-    static constexpr int kAbandonRetries = 120;
-
-    static Releases &instance()
-    {
-        static Releases *releases = new Releases;
-        return *releases;
-    }
-
-    // `server`: where the player's stream came from; `abandon`: what gives
-    // up on a stop that takes too long (on a thread of its own).
-    void run(std::function<void()> job, const QByteArray &server, std::function<void()> abandon = {})
-    {
-        auto release = std::make_shared<Release>();
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            ++m_pending;
-            ++m_byServer[server];
-        }
-        auto work = [this, server, release](std::function<void()> job) {
-            job();
-            job = nullptr; // what it held goes before it counts as done
-            std::vector<std::function<void()>> ready;
-            {
-                std::lock_guard<std::mutex> g(m_lock);
-                --m_pending;
-                release->done = true;
-                if (!release->abandoned)
-                    ready = giveBack(server);
-                m_done.notify_all();
-            }
-            for (const auto &f : ready)
-                f();
-        };
-        if (abandon) {
-            auto watch = [this, server, release, abandon = std::move(abandon)] {
-                std::vector<std::function<void()>> ready;
-                {
-                    std::unique_lock<std::mutex> g(m_lock);
-                    if (m_done.wait_for(g, std::chrono::milliseconds(kAbandonAfterMs), [&] { return release->done; }))
-                        return;
-                    release->abandoned = true;
-                    ready = giveBack(server);
-                }
-                abandon();
-                for (const auto &f : ready)
-                    f();
-                // What it asks for next may be held in its turn while it
-                // stops: let go of that too, for as long as it takes.
-                std::unique_lock<std::mutex> g(m_lock);
-                for (int i = 0; i < kAbandonRetries; ++i) {
-                    if (m_done.wait_for(g, std::chrono::milliseconds(kAbandonRetryMs), [&] { return release->done; }))
-                        return;
-                    g.unlock();
-                    abandon();
-                    g.lock();
-                }
-            };
-            try {
-                std::thread(std::move(watch)).detach();
-            } catch (const std::system_error &) {
-                // No thread to watch it: it counts until it ends.
-            }
-        }
-        try {
-            std::thread(work, job).detach();
-        } catch (const std::system_error &) {
-            work(std::move(job)); // no thread to be had: here, then
-        }
-    }
-
-    // True when `server` may have a player now; otherwise `ready` is called,
-    // on a release's thread, once it has given one back.
-    bool roomFor(const QByteArray &server, std::function<void()> ready)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        const auto it = m_byServer.find(server);
-        if (it == m_byServer.end() || it->second < kHeldPerServer)
-            return true;
-        m_waiting.emplace_back(server, std::move(ready));
-        return false;
-    }
-
-    bool wait(int timeoutMs)
-    {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_done.wait_for(g, std::chrono::milliseconds(qMax(0, timeoutMs)), [this] { return m_pending == 0; });
-    }
-
-private:
-    struct Release
-    {
-        bool done = false;      // guarded by m_lock
-        bool abandoned = false; // guarded by m_lock
-    };
-
-    // `server` holds one player fewer: what waited for it, to be called
-    // once the lock is let go. The caller holds m_lock.
-    std::vector<std::function<void()>> giveBack(const QByteArray &server)
-    {
-        std::vector<std::function<void()>> ready;
-        if (--m_byServer[server] <= 0)
-            m_byServer.erase(server);
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            if (it->first == server) {
-                ready.push_back(std::move(it->second));
-                it = m_waiting.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return ready;
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    int m_pending = 0;
-    std::map<QByteArray, int> m_byServer;
-    std::vector<std::pair<QByteArray, std::function<void()>>> m_waiting;
-};
-
 // The server of a stream address: its host and port.
 QByteArray serverOf(const QUrl &url)
 {
@@ -171,7 +30,7 @@ QByteArray serverOf(const QUrl &url)
            + QByteArray::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
-void waitAtExit() { Releases::instance().wait(kExitWaitMs); }
+void waitAtExit() { VlcReleases::instance().wait(kExitWaitMs); }
 
 // The application ends once the players that went are released (or the bound
 // has passed: a server that never answers must not keep it from ending).
@@ -260,7 +119,7 @@ LibVlcEngine::~LibVlcEngine()
     std::function<void()> abandon;
     if (link)
         abandon = [link] { link->closeHeldConnections(); };
-    Releases::instance().run([link, shared = m_shared, instance = m_instance] {
+    VlcReleases::instance().run([link, shared = m_shared, instance = m_instance] {
         if (link) {
             link->claimThisThread();
             libvlc_media_player_stop(link->player);
@@ -271,7 +130,7 @@ LibVlcEngine::~LibVlcEngine()
     }, server, std::move(abandon));
 }
 
-bool LibVlcEngine::waitForReleases(int timeoutMs) { return Releases::instance().wait(timeoutMs); }
+bool LibVlcEngine::waitForReleases(int timeoutMs) { return VlcReleases::instance().wait(timeoutMs); }
 
 libvlc_media_player_t *LibVlcEngine::player() const { return m_link ? m_link->player : nullptr; }
 
@@ -311,7 +170,7 @@ void LibVlcEngine::retirePlayer()
     m_shared->setCurrentLink(nullptr);
     const QByteArray server = m_link->server;
     std::shared_ptr<VlcPlayerLink> link = std::move(m_link);
-    Releases::instance().run([link] {
+    VlcReleases::instance().run([link] {
         link->claimThisThread(); // what the stop writes to the log is of this player
         libvlc_media_player_stop(link->player);
         libvlc_media_player_release(link->player);
@@ -358,7 +217,7 @@ void LibVlcEngine::startWaiting()
                 e->startWaiting();
             }, Qt::QueuedConnection);
     };
-    if (!Releases::instance().roomFor(server, ready)) {
+    if (!VlcReleases::instance().roomFor(server, ready)) {
         m_awaitedServer = server;
         return;
     }

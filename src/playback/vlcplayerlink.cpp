@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vlc/vlc.h>
@@ -141,6 +142,9 @@ void VlcShared::setCurrentLink(const std::shared_ptr<VlcPlayerLink> &link)
 {
     QMutexLocker g(&currentLock);
     currentLink = link;
+    std::erase_if(players, [](const std::weak_ptr<VlcPlayerLink> &p) { return p.expired(); });
+    if (link)
+        players.push_back(link);
 }
 
 namespace {
@@ -157,10 +161,21 @@ std::shared_ptr<VlcPlayerLink> VlcShared::linkOfThisThread()
     // The program's main thread works for no player (it only asks libVLC).
     if (syscall(SYS_gettid) == getpid())
         return nullptr;
+    // A thread a player's thread started carries its name: it is that
+    // player's, even when it first speaks after the player went. Any other
+    // is the current player's.
+    char name[16] = {};
+    prctl(PR_GET_NAME, name, 0, 0, 0);
     std::shared_ptr<VlcPlayerLink> link;
     {
         QMutexLocker g(&currentLock);
-        link = currentLink.lock();
+        for (const std::weak_ptr<VlcPlayerLink> &p : players)
+            if (std::shared_ptr<VlcPlayerLink> player = p.lock(); player && player->hasThreadName(name)) {
+                link = std::move(player);
+                break;
+            }
+        if (!link)
+            link = currentLink.lock();
     }
     if (link)
         link->claimThisThread();
@@ -178,6 +193,9 @@ void VlcShared::refuse(LoadToken token)
 
 void VlcPlayerLink::claimThisThread()
 {
+    // The program's main thread works for no player (and keeps its name).
+    if (syscall(SYS_gettid) == getpid())
+        return;
     threadOwner = weak_from_this();
     threadOwnerShared = shared.get();
     const pid_t tid = pid_t(syscall(SYS_gettid));
@@ -191,6 +209,12 @@ void VlcPlayerLink::claimThisThread()
     nameThisThread(m_threadName);
     if (std::find(m_threads.begin(), m_threads.end(), tid) == m_threads.end())
         m_threads.push_back(tid);
+}
+
+bool VlcPlayerLink::hasThreadName(const char *name)
+{
+    QMutexLocker g(&m_threadLock);
+    return m_threadName[0] && std::strncmp(m_threadName, name, sizeof m_threadName) == 0;
 }
 
 // An answer that ends at once (a 200 without a body, after a 416 to the range

@@ -28,6 +28,8 @@ struct VlcShared
     // that has not spoken before speaks of.
     QMutex currentLock;
     std::weak_ptr<VlcPlayerLink> currentLink; // guarded by `currentLock`
+    // The players of the instance that may still be running, current or gone.
+    std::vector<std::weak_ptr<VlcPlayerLink>> players; // guarded by `currentLock`
     void setCurrentLink(const std::shared_ptr<VlcPlayerLink> &link);
 
     // Any thread: `token` fails once, and nothing more of it is shown.
@@ -77,6 +79,8 @@ struct VlcPlayerLink : std::enable_shared_from_this<VlcPlayerLink>
     // The calling thread works for this player from now on, and so do the
     // threads it starts from now on (they take the name it is given).
     void claimThisThread();
+    // Whether `name` is the name its threads carry.
+    bool hasThreadName(const char *name);
     // Any thread: its http access asks for an answer that ended once more.
     void noteEndedAnswer();
     // Any thread, once it has been retired and will not stop: the connections
