@@ -3,6 +3,7 @@
 #include "enginemodule.h"
 #include "gstplatformengine.h"
 #include "libvlcengine.h"
+#include "websourcesonly.h"
 
 #pragma push_macro("signals")
 #undef signals
@@ -19,6 +20,7 @@ public:
     {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
+        readWebSourcesOnly();
         if (GstElement *playbin = gst_element_factory_make("playbin", nullptr))
             gst_object_unref(playbin);
         if (libvlc_instance_t *vlc = LibVlcEngine::newInstance({}))

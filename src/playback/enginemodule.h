@@ -24,7 +24,7 @@ class EngineModule
 public:
     // Raised with every change to this class or to the engine interfaces: a
     // library from another build then refuses to be used.
-    static constexpr int InterfaceVersion = 1;
+    static constexpr int InterfaceVersion = 2;
 
     virtual ~EngineModule() = default;
 

@@ -2,6 +2,8 @@
 #include "soundless.h"
 
 #include "cuetext.h"
+#include "gstagent.h"
+#include "websourcesonly.h"
 
 #include <QVideoFrameFormat>
 #include <cmath>
@@ -12,11 +14,8 @@
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
-#include <gst/gsttracer.h>
 #pragma pop_macro("signals")
 
-#include <QMutex>
-#include <QMutexLocker>
 
 struct GstPlatformEngine::Shared
 {
@@ -33,79 +32,24 @@ struct GstPlatformEngine::Shared
 
 namespace {
 
-// The application's user agent for every GStreamer element that makes
-// requests. HLS refreshes its playlist through a downloader whose source is
-// never added to a pipeline, so neither source-setup nor deep-element-added
-// sees it: a tracer hook on element creation does.
-QMutex agentLock;
-QByteArray processAgent;
-
-struct AgentTracer
-{
-    GstTracer parent;
-};
-struct AgentTracerClass
-{
-    GstTracerClass parent;
-};
-GType agentTracerType();
-
-void setAgent(GstElement *element, const QByteArray &agent);
-
-void onElementNew(GstTracer *, GstClockTime, GstElement *element)
-{
-    QByteArray agent;
-    {
-        QMutexLocker lock(&agentLock);
-        agent = processAgent;
-    }
-    setAgent(element, agent);
-}
-
-void agentTracerInit(AgentTracer *self, gpointer)
-{
-    gst_tracing_register_hook(GST_TRACER(self), "element-new", G_CALLBACK(onElementNew));
-}
-
-GType agentTracerType()
-{
-    static GType type = g_type_register_static_simple(
-        GST_TYPE_TRACER, "LumoraAgentTracer", sizeof(AgentTracerClass), nullptr, sizeof(AgentTracer),
-        reinterpret_cast<GInstanceInitFunc>(agentTracerInit), GTypeFlags(0));
-    return type;
-}
-
-void useProcessAgent(const QByteArray &agent)
-{
-    static GObject *tracer = [] {
-        GObject *t = G_OBJECT(g_object_new(agentTracerType(), nullptr));
-        return t; // lives as long as the process
-    }();
-    Q_UNUSED(tracer);
-    QMutexLocker lock(&agentLock);
-    processAgent = agent;
-}
-
 constexpr int kBusPollMs = 20;
 constexpr int kTimeReportMs = 500;
 // How far before its length a seek to the end of an item goes.
 constexpr double kEndMarginSecs = 0.1;
+// How long a playing item may stand still, with nothing coming in, before it
+// has failed to play on. A server that sends the head of a segment and then
+// holds the connection gets no buffering word out of playbin: the picture
+// would stand still for as long as the server likes.
+constexpr qint64 kStandStillMs = 10000;
+
+qint64 monotonicMs()
+{
+    return qint64(g_get_monotonic_time() / 1000);
+}
 
 // playbin's flags: video, audio, text, soft volume (the rest stays off: no
 // visualisation, no overlay drawn into the picture).
 constexpr guint kFlags = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 4);
-
-bool hasStringProperty(GObject *object, const char *name)
-{
-    GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
-    return spec && G_PARAM_SPEC_VALUE_TYPE(spec) == G_TYPE_STRING && (spec->flags & G_PARAM_WRITABLE);
-}
-
-void setAgent(GstElement *element, const QByteArray &agent)
-{
-    if (!agent.isEmpty() && hasStringProperty(G_OBJECT(element), "user-agent"))
-        g_object_set(element, "user-agent", agent.constData(), nullptr);
-}
 
 using Shared = GstPlatformEngine::Shared;
 
@@ -239,6 +183,9 @@ GstPlatformEngine::GstPlatformEngine(QObject *parent, AudioTap audioTap)
     m_shared->audioTap = std::move(audioTap);
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+    // A playlist may name a local file as a segment, a variant or a rendition:
+    // nothing but http and https is read for a stream.
+    readWebSourcesOnly();
     m_playbin = gst_element_factory_make("playbin", nullptr);
     m_videoSink = gst_element_factory_make("appsink", nullptr);
     m_textSink = gst_element_factory_make("appsink", nullptr);
@@ -362,6 +309,10 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     m_lastPosition = 0;
     m_selectedText = -1;
     m_audioChoice = -1;
+    m_progressMark = 0;
+    m_progressAtMs = 0;
+    m_standingStill = false;
+    m_atEnd = false;
     const double buffer = std::isfinite(request.forwardBufferSecs) ? qBound(0.0, request.forwardBufferSecs, 60.0) : 8.0;
     // Without a sound device each play would look for one again (and the
     // system's sound library would write again that there is none).
@@ -461,6 +412,7 @@ void GstPlatformEngine::seek(double secs, bool exact)
         gst_element_seek_simple(playbin, GST_FORMAT_TIME, flags, at);
     });
     m_lastPosition = target;
+    m_atEnd = false;
     m_meter.restartAhead();
 }
 
@@ -558,6 +510,7 @@ void GstPlatformEngine::handle(GstMessage *message)
             emit statusChanged(token, Status::Failed);
         break;
     case GST_MESSAGE_EOS:
+        m_atEnd = true;
         setTimeControl(TimeControl::Paused);
         emit playedToEnd(token);
         break;
@@ -606,11 +559,41 @@ void GstPlatformEngine::reportTime()
 {
     if (!m_hasItem || !m_ready || !m_token)
         return;
+    watchProgress();
+    if (!m_token)
+        return;
     gint64 pos = 0;
     if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
         return;
     m_lastPosition = double(pos) / GST_SECOND;
     emit timeReported(m_token, m_lastPosition);
+}
+
+void GstPlatformEngine::watchProgress()
+{
+    gint64 pos = 0;
+    if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+        pos = 0;
+    const quint64 mark = quint64(m_meter.figures().bytes) + m_videoSamples.load() + quint64(pos / GST_MSECOND);
+    const qint64 now = monotonicMs();
+    // Paused by the user, or at its end, it is meant to stand still.
+    if (mark != m_progressMark || !m_wantPlaying || m_atEnd || m_progressAtMs == 0) {
+        m_progressMark = mark;
+        m_progressAtMs = now;
+        return;
+    }
+    if (m_standingStill || now - m_progressAtMs < kStandStillMs)
+        return;
+    m_standingStill = true;
+    const LoadToken token = m_token;
+    m_busTimer.stop();
+    m_timeTimer.stop();
+    // Stopped on the engine's own thread: a pipeline stuck on its server may
+    // hold whoever stops it.
+    m_shared->streaming = 0;
+    m_commands.post([playbin = m_playbin] { gst_element_set_state(playbin, GST_STATE_NULL); });
+    setTimeControl(TimeControl::Paused);
+    emit failedToPlayToEnd(token);
 }
 
 void GstPlatformEngine::onVideoSample(void *s)
@@ -635,6 +618,7 @@ void GstPlatformEngine::onVideoSample(void *s)
         planes[p] = {static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&vf, p)), GST_VIDEO_FRAME_PLANE_STRIDE(&vf, p)};
     QVideoFrame frame = copyFrame(QVideoFrameFormat(QSize(info.width, info.height), format), planes, n);
     gst_video_frame_unmap(&vf);
+    ++m_videoSamples;
     if (frame.isValid())
         m_frames.push(frame);
 }

@@ -82,6 +82,9 @@ private:
     // Moves the pipeline to `state` on the command thread.
     void setState(int state);
     void reportTime();
+    // A playing item whose stream stands still (no bytes, no picture, no
+    // time) for long has failed to play on.
+    void watchProgress();
     void showCue(const QString &text, qint64 durationMs, LoadToken token);
     int streamCount(const char *property) const;
     double videoBitrate() const;  // bits/s from the video stream's tags; NaN when none
@@ -110,4 +113,9 @@ private:
     int m_selectedText = -1;
     int m_audioChoice = -1;      // the audio stream last chosen; -1: playbin's own
     quint64 m_cueSerial = 0;
+    std::atomic<quint64> m_videoSamples{0};
+    quint64 m_progressMark = 0;
+    qint64 m_progressAtMs = 0; // when the mark last moved (monotonic)
+    bool m_standingStill = false; // told for this item
+    bool m_atEnd = false;         // played to its end: it stands still there
 };

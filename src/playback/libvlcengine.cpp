@@ -2,111 +2,27 @@
 #include "soundless.h"
 #include "vlcpicture.h"
 #include "vlcplayerlink.h"
+#include "vlcreleases.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QUrl>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <limits>
 #include <vector>
 #include <vlc/vlc.h>
 
 namespace {
 
+// The libVLC series whose log the address guard reads.
+constexpr char kGuardedVersion[] = "3.0.";
+
 // How long an ending application waits for players still being stopped.
 constexpr int kExitWaitMs = 3000;
-
-// Players that went, stopped and released each on a thread of its own (one
-// waiting on a silent server must not hold up the others). Never destroyed:
-// a release may still run while the process ends.
-//
-// Stopping a player waits for its downloads, and a server that holds its
-// answers holds the stop, with the player's threads and buffers, for as long
-// as it likes. So a server is let hold no more than kHeldPerServer players
-// that went: a load from a server that holds that many waits until it gives
-// one back (a load made to a server that holds everything would only be held
-// in its turn).
-class Releases
-{
-public:
-    static constexpr int kHeldPerServer = 3;
-
-    static Releases &instance()
-    {
-        static Releases *releases = new Releases;
-        return *releases;
-    }
-
-    // `server`: where the player's stream came from.
-    void run(std::function<void()> job, const QByteArray &server)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            ++m_pending;
-            ++m_byServer[server];
-        }
-        auto work = [this, server](std::function<void()> job) {
-            job();
-            job = nullptr; // what it held goes before it counts as done
-            std::vector<std::function<void()>> ready;
-            {
-                std::lock_guard<std::mutex> g(m_lock);
-                --m_pending;
-                if (--m_byServer[server] <= 0)
-                    m_byServer.erase(server);
-                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                    if (it->first == server) {
-                        ready.push_back(std::move(it->second));
-                        it = m_waiting.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-                m_done.notify_all();
-            }
-            for (const auto &f : ready)
-                f();
-        };
-        try {
-            std::thread(work, job).detach();
-        } catch (const std::system_error &) {
-            work(std::move(job)); // no thread to be had: here, then
-        }
-    }
-
-    // True when `server` may have a player now; otherwise `ready` is called,
-    // on a release's thread, once it has given one back.
-    bool roomFor(const QByteArray &server, std::function<void()> ready)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        const auto it = m_byServer.find(server);
-        if (it == m_byServer.end() || it->second < kHeldPerServer)
-            return true;
-        m_waiting.emplace_back(server, std::move(ready));
-        return false;
-    }
-
-    bool wait(int timeoutMs)
-    {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_done.wait_for(g, std::chrono::milliseconds(qMax(0, timeoutMs)), [this] { return m_pending == 0; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    int m_pending = 0;
-    std::map<QByteArray, int> m_byServer;
-    std::vector<std::pair<QByteArray, std::function<void()>>> m_waiting;
-};
 
 // The server of a stream address: its host and port.
 QByteArray serverOf(const QUrl &url)
@@ -115,7 +31,7 @@ QByteArray serverOf(const QUrl &url)
            + QByteArray::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
-void waitAtExit() { Releases::instance().wait(kExitWaitMs); }
+void waitAtExit() { VlcReleases::instance().wait(kExitWaitMs); }
 
 // The application ends once the players that went are released (or the bound
 // has passed: a server that never answers must not keep it from ending).
@@ -176,6 +92,11 @@ LibVlcEngine::LibVlcEngine(const QStringList &args, QObject *parent, AudioTap au
     m_shared->engine = this;
     m_shared->audioTap = std::move(audioTap);
     waitForReleasesAtExit();
+    // The address guard was made for what libVLC 3.0 writes to its log.
+    const char *version = libvlc_get_version();
+    if (!version || std::strncmp(version, kGuardedVersion, std::strlen(kGuardedVersion)) != 0)
+        VlcShared::guardWentBlind(qPrintable(QStringLiteral("libVLC %1 is not the version the address guard was made for (%2x)")
+                                                 .arg(QString::fromUtf8(version ? version : "?"), QLatin1String(kGuardedVersion))));
     m_instance = newInstance(args);
     if (m_instance)
         libvlc_log_set(m_instance, VlcShared::watchLog, m_shared.get());
@@ -190,21 +111,27 @@ LibVlcEngine::~LibVlcEngine()
             m_link->retired = true;
     }
     m_shared->current = 0;
+    m_shared->setCurrentLink(nullptr);
     if (!m_link && !m_instance)
         return;
     // The instance goes after its player; the log keeps its state until then.
     const QByteArray server = m_link ? m_link->server : QByteArray();
-    Releases::instance().run([link = std::move(m_link), shared = m_shared, instance = m_instance] {
+    std::shared_ptr<VlcPlayerLink> link = std::move(m_link);
+    std::function<void()> abandon;
+    if (link)
+        abandon = [link] { link->closeHeldConnections(); };
+    VlcReleases::instance().run([link, shared = m_shared, instance = m_instance] {
         if (link) {
+            link->claimThisThread();
             libvlc_media_player_stop(link->player);
             libvlc_media_player_release(link->player);
         }
         if (instance)
             libvlc_release(instance);
-    }, server);
+    }, server, std::move(abandon));
 }
 
-bool LibVlcEngine::waitForReleases(int timeoutMs) { return Releases::instance().wait(timeoutMs); }
+bool LibVlcEngine::waitForReleases(int timeoutMs) { return VlcReleases::instance().wait(timeoutMs); }
 
 libvlc_media_player_t *LibVlcEngine::player() const { return m_link ? m_link->player : nullptr; }
 
@@ -243,11 +170,14 @@ void LibVlcEngine::retirePlayer()
     }
     // What its input still writes to the log speaks of no load.
     m_shared->current = 0;
+    m_shared->setCurrentLink(nullptr);
     const QByteArray server = m_link->server;
-    Releases::instance().run([link = std::move(m_link)] {
+    std::shared_ptr<VlcPlayerLink> link = std::move(m_link);
+    VlcReleases::instance().run([link] {
+        link->claimThisThread(); // what the stop writes to the log is of this player
         libvlc_media_player_stop(link->player);
         libvlc_media_player_release(link->player);
-    }, server);
+    }, server, [link] { link->closeHeldConnections(); });
 }
 
 LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
@@ -263,7 +193,7 @@ LoadToken LibVlcEngine::open(const QUrl &url, const VlcMediaOptions &options)
     m_waiting.reset();
     m_address = url.toEncoded();
     m_options = options;
-    if (!m_instance || !isWebAddress(m_address.constData())) {
+    if (!m_instance || VlcShared::guardIsBlind() || !isWebAddress(m_address.constData())) {
         m_shared->refused = token;
         QMetaObject::invokeMethod(this, [this, token] { onRefused(token); }, Qt::QueuedConnection);
         return token;
@@ -290,7 +220,7 @@ void LibVlcEngine::startWaiting()
                 e->startWaiting();
             }, Qt::QueuedConnection);
     };
-    if (!Releases::instance().roomFor(server, ready)) {
+    if (!VlcReleases::instance().roomFor(server, ready)) {
         m_awaitedServer = server;
         return;
     }
@@ -326,10 +256,12 @@ bool LibVlcEngine::startPlayer(LoadToken token, const VlcMediaOptions &options, 
         return false;
     }
     m_link->server = server;
+    const QUrl url = QUrl::fromEncoded(m_address);
+    m_link->port = quint16(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
     libvlc_media_player_set_media(m_link->player, media);
     libvlc_media_release(media);
-    m_shared->reconnects = 0;
     m_shared->current = token;
+    m_shared->setCurrentLink(m_link);
     if (libvlc_media_player_play(m_link->player) != 0) {
         retirePlayer();
         return false;
@@ -499,6 +431,11 @@ void LibVlcEngine::setTimeMs(qint64 ms)
         onPlayer([ms](libvlc_media_player_t *pl) { libvlc_media_player_set_time(pl, ms); });
 }
 
+bool LibVlcEngine::refusedForSession() const
+{
+    return VlcShared::guardIsBlind();
+}
+
 quint64 LibVlcEngine::progressMark() const
 {
     libvlc_media_player_t *p = player();
@@ -655,9 +592,9 @@ void LibVlcEngine::onRefused(LoadToken token)
     emit stateChanged(token);
 }
 
-void LibVlcEngine::onAnswerEnded(LoadToken token)
+void LibVlcEngine::onAnswerEnded(LoadToken token, quint64 serial)
 {
-    if (!m_link || m_link->token != token || m_link->played || m_link->failed)
+    if (!m_link || m_link->token != token || m_link->serial != serial || m_link->played || m_link->failed)
         return;
     m_link->failed = true;
     emit stateChanged(token);

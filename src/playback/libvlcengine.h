@@ -66,6 +66,7 @@ public:
     // Its time and the pictures and sound it has decoded: after a discontinuity
     // of a live HLS libVLC reports its time as 0 for minutes while it plays on.
     quint64 progressMark() const override;
+    bool refusedForSession() const override;
 
     bool hasAudioOutput() const override;
     void setVolume(int percent) override;
@@ -110,7 +111,7 @@ private:
     void onRefused(LoadToken token);
     // libVLC asks again and again for the load's answer, which ends before
     // anything plays: the load fails.
-    void onAnswerEnded(LoadToken token);
+    void onAnswerEnded(LoadToken token, quint64 serial);
     // No sound device: the current player plays on without one.
     void goSoundless();
     void readVisibleSize(LoadToken token);

@@ -42,15 +42,24 @@ constexpr long kOpening[] = {
     __NR_uselib,
 #endif
 };
-constexpr int kCount = int(sizeof kOpening / sizeof kOpening[0]);
+constexpr int kOpeningCount = int(sizeof kOpening / sizeof kOpening[0]);
 
-} // namespace
+// The system calls that make a network connection.
+constexpr long kConnecting[] = {
+#ifdef __NR_socketcall
+    __NR_socketcall,
+#endif
+    __NR_connect,
+};
+constexpr int kConnectingCount = int(sizeof kConnecting / sizeof kConnecting[0]);
 
-bool barFileOpening()
+// Bars the calling thread (and the threads it starts later) from `calls`.
+template<int kCount>
+bool barCalls(const long (&calls)[kCount])
 {
     constexpr unsigned deny = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
     // Load the architecture: a call made with another convention is refused
-    // whatever it is. Then the number: any of kOpening is refused.
+    // whatever it is. Then the number: any of `calls` is refused.
     sock_filter program[8 + kCount];
     int n = 0;
     program[n++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
@@ -67,7 +76,7 @@ bool barFileOpening()
     for (int i = 0; i < kCount; ++i) {
         // Jump to the refusal after the allowance at the end.
         const int toDeny = kCount - i;
-        program[n++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(kOpening[i]), __u8(toDeny), 0);
+        program[n++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(calls[i]), __u8(toDeny), 0);
     }
     program[n++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
     program[n++] = BPF_STMT(BPF_RET | BPF_K, deny);
@@ -76,4 +85,18 @@ bool barFileOpening()
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     return syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &prog) == 0;
+}
+
+} // namespace
+
+bool barFileOpening()
+{
+    static_assert(kOpeningCount > 0);
+    return barCalls(kOpening);
+}
+
+bool barConnecting()
+{
+    static_assert(kConnectingCount > 0);
+    return barCalls(kConnecting);
 }

@@ -9,3 +9,9 @@
 // business with (a server's redirect to file:): libVLC follows such a
 // redirect on the thread that read it, and nothing else can stop it there.
 bool barFileOpening();
+
+// Bars the calling thread, for the rest of its life, from making network
+// connections (connect() fails with EACCES), as barFileOpening() does for
+// files. For a libVLC thread whose stream keeps answering with nothing: its
+// http access asks again at once, without end, until the load is stopped.
+bool barConnecting();

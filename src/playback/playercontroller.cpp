@@ -207,6 +207,9 @@ void PlayerController::load()
     clearTracks();
     if (m_enginesPending) // opened, without a bound, once the engines come
         return;
+    // libVLC refused for the session: the system player plays instead.
+    if (m_usingVLC && m_vlc->refusedForSession())
+        setUsingVLC(false);
     if (m_usingVLC)
         loadVLC();
     else

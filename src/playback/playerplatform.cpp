@@ -74,7 +74,7 @@ void PlayerController::onPlatformStatus(LoadToken, PlatformEngine::Status status
         if (m_item.isLive && !m_usingAlt && m_item.altURL) {
             m_usingAlt = true;
             load();
-        } else if (m_engine == PlayerEngine::Auto) {
+        } else if (m_engine == PlayerEngine::Auto && !m_vlc->refusedForSession()) {
             switchToVLC();
         } else {
             lost();

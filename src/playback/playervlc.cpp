@@ -152,6 +152,10 @@ void PlayerController::vlcStateChanged()
         // Silenced first: the rest of the failed load's word (libVLC stops
         // after an error) is not a second failure.
         stopVlc();
+        if (m_vlc->refusedForSession()) {
+            load(); // on the system player: not a loss of the stream
+            break;
+        }
         loadFailed();
         break;
     case VlcEngine::State::Playing:

@@ -62,6 +62,9 @@ public:
     // A number that grows while the player plays anything: it stands still
     // when the player does, whatever state it reports.
     virtual quint64 progressMark() const { return quint64(qMax<qint64>(0, timeMs())); }
+    // True once this libVLC cannot be trusted to keep a stream on http and
+    // https: every load fails at once, for the rest of the process.
+    virtual bool refusedForSession() const { return false; }
 
     virtual bool hasAudioOutput() const = 0;
     virtual void setVolume(int percent) = 0;            // 0 to 100

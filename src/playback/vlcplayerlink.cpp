@@ -1,13 +1,16 @@
 #include "vlcplayerlink.h"
 #include "nofileopen.h"
 #include "soundless.h"
+#include "threadsockets.h"
 #include "vlcpicture.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vlc/vlc.h>
@@ -16,6 +19,13 @@ namespace {
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioChannels = 2;
+
+// Set by a test that stands in for a libVLC wording its access line otherwise.
+bool accessWatchHidden()
+{
+    static const bool hidden = qEnvironmentVariableIsSet("LUMORA_TEST_HIDE_VLC_ACCESS");
+    return hidden;
+}
 
 VlcPlayerLink *linkOf(void *opaque) { return static_cast<VlcPlayerLink *>(opaque); }
 
@@ -71,19 +81,27 @@ bool isWebAddress(const char *url)
 // its modules is asked (fd: would read a descriptor the process holds, which
 // no bar on opening files stops). The thread is also barred from opening
 // files (it only ever serves the load that is refused here), and the load
-// fails.
+// fails. Each line is the word of the player whose thread says it: a player
+// that went has no say over the load that followed it.
 void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt, va_list args)
 {
-    if (fmt && std::strcmp(fmt, "failed to create audio output") == 0) {
-        static_cast<VlcShared *>(data)->noteNoSoundDevice();
+    if (!fmt)
+        return;
+    auto *shared = static_cast<VlcShared *>(data);
+    if (std::strcmp(fmt, "failed to create audio output") == 0) {
+        shared->noteNoSoundDevice();
         return;
     }
-    if (fmt && std::strcmp(fmt, "got disconnected, trying to reconnect") == 0) {
-        static_cast<VlcShared *>(data)->noteReconnect();
+    if (std::strcmp(fmt, "got disconnected, trying to reconnect") == 0) {
+        if (const std::shared_ptr<VlcPlayerLink> link = shared->linkOfThisThread())
+            link->noteEndedAnswer();
         return;
     }
-    if (!fmt || std::strcmp(fmt, "creating access: %s") != 0)
+    if (std::strcmp(fmt, "creating access: %s") != 0 || accessWatchHidden())
         return;
+    const std::shared_ptr<VlcPlayerLink> link = shared->linkOfThisThread();
+    if (link)
+        link->accessSeen = true;
     va_list copy;
     va_copy(copy, args);
     char *url = va_arg(copy, char *);
@@ -102,8 +120,71 @@ void VlcShared::watchLog(void *data, int, const libvlc_log_t *, const char *fmt,
                        "it); an address off http and https is still refused before libVLC reads it\n",
                        stderr);
     }
-    auto *shared = static_cast<VlcShared *>(data);
-    shared->refuse(shared->current.load());
+    if (!link)
+        shared->refuse(shared->current.load());
+    else if (!link->retired)
+        shared->refuse(link->token);
+}
+
+namespace {
+std::atomic<bool> blindGuard{false};
+} // namespace
+
+void VlcShared::guardWentBlind(const char *why)
+{
+    if (blindGuard.exchange(true))
+        return;
+    std::fprintf(stderr, "lumora: %s; libVLC is not used for the rest of this session (the system player plays instead)\n",
+                 why);
+}
+
+bool VlcShared::guardIsBlind()
+{
+    return blindGuard;
+}
+
+void VlcShared::setCurrentLink(const std::shared_ptr<VlcPlayerLink> &link)
+{
+    QMutexLocker g(&currentLock);
+    currentLink = link;
+    std::erase_if(players, [](const std::weak_ptr<VlcPlayerLink> &p) { return p.expired(); });
+    if (link)
+        players.push_back(link);
+}
+
+namespace {
+// The player each libVLC thread works for, and whose engine's log that is.
+thread_local std::weak_ptr<VlcPlayerLink> threadOwner;
+thread_local const VlcShared *threadOwnerShared = nullptr;
+} // namespace
+
+std::shared_ptr<VlcPlayerLink> VlcShared::linkOfThisThread()
+{
+    if (threadOwnerShared == this)
+        if (std::shared_ptr<VlcPlayerLink> link = threadOwner.lock())
+            return link;
+    // The program's main thread works for no player (it only asks libVLC).
+    if (syscall(SYS_gettid) == getpid())
+        return nullptr;
+    // A thread a player's thread started carries its name: it is that
+    // player's, even when it first speaks after the player went. Any other
+    // is the current player's.
+    char name[16] = {};
+    prctl(PR_GET_NAME, name, 0, 0, 0);
+    std::shared_ptr<VlcPlayerLink> link;
+    {
+        QMutexLocker g(&currentLock);
+        for (const std::weak_ptr<VlcPlayerLink> &p : players)
+            if (std::shared_ptr<VlcPlayerLink> player = p.lock(); player && player->hasThreadName(name)) {
+                link = std::move(player);
+                break;
+            }
+        if (!link)
+            link = currentLink.lock();
+    }
+    if (link)
+        link->claimThisThread();
+    return link;
 }
 
 void VlcShared::refuse(LoadToken token)
@@ -128,20 +209,67 @@ void VlcShared::noteNoSoundDevice()
         QMetaObject::invokeMethod(e, [e] { e->goSoundless(); }, Qt::QueuedConnection);
 }
 
-// An answer that ends at once (a 200 without a body) is asked for again and
-// again, without end, and the player stays opening: a load whose answer has
-// ended three times before it played has failed.
-void VlcShared::noteReconnect()
+void VlcPlayerLink::claimThisThread()
+{
+    // The program's main thread works for no player (and keeps its name).
+    if (syscall(SYS_gettid) == getpid())
+        return;
+    threadOwner = weak_from_this();
+    threadOwnerShared = shared.get();
+    const pid_t tid = pid_t(syscall(SYS_gettid));
+    QMutexLocker g(&m_threadLock);
+    if (!m_threadName[0]) {
+        static std::atomic<unsigned> players{0};
+        std::snprintf(m_threadName, sizeof m_threadName, "vlcplayer%u", ++players % 100000);
+    }
+    // The threads libVLC starts for the player from here on (its demuxer's
+    // downloads, their prefetching) say nothing in the log, but take the name.
+    nameThisThread(m_threadName);
+    if (std::find(m_threads.begin(), m_threads.end(), tid) == m_threads.end())
+        m_threads.push_back(tid);
+}
+
+bool VlcPlayerLink::hasThreadName(const char *name)
+{
+    QMutexLocker g(&m_threadLock);
+    return m_threadName[0] && std::strncmp(m_threadName, name, sizeof m_threadName) == 0;
+}
+
+// An answer that ends at once (a 200 without a body, after a 416 to the range
+// asked for) is asked for again at once, without end, a hundred times a
+// second, and the player stays opening: a load whose answer has ended three
+// times before it played has failed. Its thread asks no more from then on
+// (it is barred from connecting, and serves only this load): however long
+// the stop takes to come, the server is asked no more.
+void VlcPlayerLink::noteEndedAnswer()
 {
     constexpr int kEndedAnswers = 3;
-    if (++reconnects != kEndedAnswers)
+    if (startedPlaying) // a stream that played and was cut is asked for again
         return;
-    const LoadToken token = current.load();
-    if (token == 0)
+    if (++endedAnswers != kEndedAnswers)
         return;
-    QMutexLocker g(&lock);
-    if (LibVlcEngine *e = engine)
-        QMetaObject::invokeMethod(e, [e, token] { e->onAnswerEnded(token); }, Qt::QueuedConnection);
+    if (syscall(SYS_gettid) != getpid())
+        barConnecting();
+    QMutexLocker g(&shared->lock);
+    if (LibVlcEngine *e = engine())
+        QMetaObject::invokeMethod(e, [e, t = token, s = serial] { e->onAnswerEnded(t, s); }, Qt::QueuedConnection);
+}
+
+int VlcPlayerLink::closeHeldConnections()
+{
+    std::vector<pid_t> threads;
+    {
+        QMutexLocker g(&m_threadLock);
+        threads = m_threads;
+        if (m_threadName[0])
+            for (pid_t tid : threadsNamed(m_threadName))
+                if (std::find(threads.begin(), threads.end(), tid) == threads.end())
+                    threads.push_back(tid);
+    }
+    int closed = 0;
+    for (pid_t tid : threads)
+        closed += shutDownSocketsWaitedOn(tid, port);
+    return closed;
 }
 
 void VlcPlayerLink::attach()
@@ -160,6 +288,18 @@ void VlcPlayerLink::attach()
 
 void VlcPlayerLink::onEvent(int type)
 {
+    // libVLC tells a player's opening on the thread that opens its input.
+    if (type == libvlc_MediaPlayerOpening)
+        claimThisThread();
+    if (type == libvlc_MediaPlayerPlaying || type == libvlc_MediaPlayerTimeChanged)
+        startedPlaying = true;
+    // Its input named the address it opened, on this very thread, before it
+    // could play (libVLC tells of buffering before it opens anything). Playing
+    // without that line, libVLC opened something the guard did not see.
+    if (type == libvlc_MediaPlayerPlaying && !accessSeen && !retired) {
+        VlcShared::guardWentBlind("libVLC played a stream without naming the address it opened");
+        shared->refuse(token);
+    }
     QMutexLocker g(&shared->lock);
     LibVlcEngine *e = engine();
     if (!e)

@@ -82,6 +82,7 @@ void HttpServer::goDown()
     m_server.close();
     for (QTcpSocket *s : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
         m_buffers.remove(s);
+        m_open.remove(s);
         s->disconnect(this);
         s->abort();
         s->deleteLater();
@@ -112,8 +113,10 @@ void HttpServer::onConnection()
 {
     while (QTcpSocket *s = m_server.nextPendingConnection()) {
         s->setParent(this);
+        m_open.insert(s);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            m_open.remove(s);
             m_buffers.remove(s);
             s->deleteLater();
         });
@@ -183,6 +186,13 @@ void HttpServer::dispatch(QTcpSocket *s, HttpRequest req)
 {
     std::optional<HttpFault> fault;
     auto f = m_faults.find(req.path);
+    if (f == m_faults.end()) {
+        // The longest prefix fault.
+        for (auto p = m_faults.begin(); p != m_faults.end(); ++p)
+            if (p.key().endsWith(QLatin1Char('/')) && req.path.startsWith(p.key())
+                && (f == m_faults.end() || p.key().size() > f.key().size()))
+                f = p;
+    }
     if (f != m_faults.end()) {
         fault = f.value();
         if (f->times > 0 && --f->times == 0)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -88,6 +89,7 @@ public:
     // Exact path, or a prefix when `path` ends with '/'.
     void route(const QString &path, Handler handler);
 
+    // Exact path, or a prefix when `path` ends with '/' (an exact one comes first).
     void setFault(const QString &path, const HttpFault &fault);
     void clearFault(const QString &path);
     void clearFaults();
@@ -96,6 +98,8 @@ public:
     QList<HttpRequest> requests() const { return m_requests; }
     QList<HttpRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Connections open now, whether a request came on them or not.
+    int openConnections() const { return int(m_open.size()); }
 
     // Sends every answer held back (`held`) and the next piece of every body
     // paced with `paceMs` -1: a test decides when an answer comes, and a busy
@@ -118,6 +122,7 @@ private:
     QHash<QString, HttpFault> m_faults;
     QList<HttpRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QTcpSocket *> m_open;
     struct HeldPiece
     {
         QPointer<QTcpSocket> socket;
