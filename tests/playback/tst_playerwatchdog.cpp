@@ -365,7 +365,7 @@ private slots:
             {"restart loading", Situation::RestartLoading}, {"reconnect waiting", Situation::ReconnectWaiting},
             {"after a track switch", Situation::AfterTrackSwitch}};
         const std::pair<const char *, Action> actions[] = {
-            {"seek +10", Action::SeekForward}, {"seek -10", Action::SeekBack}, {"seek past the end", Action::SeekPastEnd},
+            {"seek ahead 10", Action::SeekForward}, {"seek back 10", Action::SeekBack}, {"seek past the end", Action::SeekPastEnd},
             {"pick audio", Action::PickAudio}, {"pick subtitles", Action::PickSubtitles},
             {"play-pause", Action::PlayPause}, {"close", Action::Close}};
         for (auto [en, e] : engines)
