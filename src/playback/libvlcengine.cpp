@@ -302,9 +302,11 @@ void LibVlcEngine::onPlayer(std::function<void(libvlc_media_player_t *)> call)
     libvlc_media_player_t *p = player();
     if (!p)
         return;
-    // Held until the call has run: the player may be retired meanwhile.
+    // Held until the call has run: the player may be retired meanwhile. Its
+    // release may then be the last, and what libVLC logs while it ends goes
+    // to the shared state, which is held as long.
     libvlc_media_player_retain(p);
-    m_calls.post([p, call = std::move(call)] {
+    m_calls.post([p, shared = m_shared, call = std::move(call)] {
         call(p);
         libvlc_media_player_release(p);
     });

@@ -1,4 +1,5 @@
 #include "playercontroller.h"
+#include "controllertimes.h"
 
 #include "idleengines.h"
 #include "library.h"
@@ -19,19 +20,6 @@ constexpr qint64 PressRunMs = 1000;
 constexpr double EarlyEndSecs = 10;
 // Two early ends this close are the same end.
 constexpr double SameEndSecs = 3;
-
-double finiteOr0(double v)
-{
-    return std::isfinite(v) ? v : 0;
-}
-
-// libVLC takes times as 32-bit milliseconds.
-qint64 vlcMs(double secs)
-{
-    constexpr double maxMs = double(std::numeric_limits<qint32>::max());
-    const double ms = qBound(0.0, finiteOr0(secs) * 1000, maxMs);
-    return qint64(ms);
-}
 
 } // namespace
 

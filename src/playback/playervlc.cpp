@@ -1,29 +1,10 @@
 // The libVLC side of a PlayerController: its events, its loads and the watch
 // over a stream it plays.
 #include "playercontroller.h"
+#include "controllertimes.h"
 
 #include "playbackservices.h"
 #include "prefs.h"
-
-#include <cmath>
-#include <limits>
-
-namespace {
-
-double finiteOr0(double v)
-{
-    return std::isfinite(v) ? v : 0;
-}
-
-// libVLC takes times as 32-bit milliseconds.
-qint64 vlcMs(double secs)
-{
-    constexpr double maxMs = double(std::numeric_limits<qint32>::max());
-    const double ms = qBound(0.0, finiteOr0(secs) * 1000, maxMs);
-    return qint64(ms);
-}
-
-} // namespace
 
 void PlayerController::wireVlc()
 {

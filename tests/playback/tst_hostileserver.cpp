@@ -2,6 +2,7 @@
 // that name local files, answers that hold or refuse, and how often a player
 // asks it again.
 #include "playercontroller.h"
+#include "openwatch.h"
 #include "realfixture.h"
 
 #include <QDir>
@@ -9,46 +10,9 @@
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
-
-// Counts the times any file in one folder is opened or read, by anyone.
-class FolderWatch
-{
-public:
-    explicit FolderWatch(const QString &dir)
-    {
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0)
-            m_watch = inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS);
-    }
-    ~FolderWatch()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
-    int uses()
-    {
-        alignas(inotify_event) char buffer[4096];
-        ssize_t n;
-        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (char *p = buffer; p < buffer + n;) {
-                const auto *e = reinterpret_cast<const inotify_event *>(p);
-                m_uses += (e->mask & (IN_OPEN | IN_ACCESS)) != 0;
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return m_uses;
-    }
-
-private:
-    int m_fd = -1;
-    int m_watch = -1;
-    int m_uses = 0;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -139,7 +103,7 @@ private slots:
                           "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n"
                           "#EXTINF:10.0,\n"
                               + base.toUtf8() + "/hostile/read.vtt\n#EXT-X-ENDLIST\n"));
-        FolderWatch watch(dir.path());
+        OpenWatch watch(dir.path());
         QVERIFY(watch.isValid());
 
         QByteArray body;
