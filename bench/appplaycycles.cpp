@@ -111,9 +111,14 @@ QString signedMb(double mb) { return QStringLiteral("%1%2").arg(mb >= 0 ? "+" : 
 struct PlayMemory
 {
     QList<double> before, peakAdded, medianAdded, afterAdded;
+    int played = 0; // rounds that played their whole window
     QString text() const
     {
-        return QStringLiteral("before %1 MB, while playing peak %2 / median %3 MB, 3 s after the close %4 MB")
+        return QStringLiteral("%1 of %2 plays played their %3 s; before %4 MB, while playing peak %5 / median %6 MB, "
+                              "3 s after the close %7 MB")
+            .arg(played)
+            .arg(MemoryRounds)
+            .arg(MemoryPlaySecs)
             .arg(BenchVerdict::median(before), 0, 'f', 0)
             .arg(signedMb(BenchVerdict::median(peakAdded)), signedMb(BenchVerdict::median(medianAdded)),
                  signedMb(BenchVerdict::median(afterAdded)));
@@ -185,7 +190,7 @@ int appPlayCycles(int cycles, bool census)
             QMetaObject::invokeMethod(playButton, "clicked");
             PlayerController *ctl = nullptr;
             double from = -1;
-            waitFor(
+            m.played += waitFor(
                 [&] {
                     ctl = playerOf(movies);
                     if (!ctl || ctl->state() != PlayerController::State::Playing)
@@ -218,8 +223,9 @@ int appPlayCycles(int cycles, bool census)
             const double before = double(ProcStat::rssKbOf(minimal.pid())) / 1024;
             other.start();
             minimal.open(url);
-            waitFor([&] { return minimal.pictureAt() >= 0; }, 30000);
+            const bool drew = waitFor([&] { return minimal.pictureAt() >= 0; }, 30000);
             spin(MemoryPlaySecs * 1000);
+            m.played += drew;
             minimal.stop();
             other.stop();
             spin(3000);
@@ -325,7 +331,9 @@ int appPlayCycles(int cycles, bool census)
                 const double vlcMedian = BenchVerdict::median(m.medianAdded);
                 const BenchVerdict::Verdict peak = BenchVerdict::playMemory(vlcPeak, sysPeak, MemoryGoal);
                 const BenchVerdict::Verdict median = BenchVerdict::playMemory(vlcMedian, sysMedian, MemoryGoal);
-                const bool met = peak == BenchVerdict::Verdict::Met && median == BenchVerdict::Verdict::Met;
+                // A play that stalled holds less: its figure says nothing.
+                const bool allPlayed = m.played == MemoryRounds && systemMemory.played == MemoryRounds;
+                const bool met = allPlayed && peak == BenchVerdict::Verdict::Met && median == BenchVerdict::Verdict::Met;
                 allMet = allMet && met;
                 std::printf("  libVLC's growth while playing against the desktop engine's: peak %s MB = %.2fx %s MB, "
                             "median %s MB = %.2fx %s MB (goal <= %.1fx each): %s\n",
