@@ -26,6 +26,8 @@ struct GstPlatformEngine::Shared
     // The load the pipeline has been given (set on the command thread): what
     // comes from the streaming threads counts only while it is the engine's.
     std::atomic<LoadToken> streaming{0};
+    // The engine's current load (set on the main thread), for the streaming threads.
+    std::atomic<LoadToken> current{0};
     // Items dropped whose bus has not been emptied yet: their messages are not read.
     std::atomic<int> dropsPending{0};
 };
@@ -289,6 +291,7 @@ LoadToken GstPlatformEngine::open(const PlatformOpen &request)
     clear();
     const LoadToken token = ++m_nextToken;
     m_token = token;
+    m_shared->current = token;
     // Streams come over http and https only (playbin would open file: as well).
     const QString scheme = request.url.scheme().toLower();
     if (!m_playbin || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -347,7 +350,13 @@ void GstPlatformEngine::clear()
     m_busTimer.stop();
     m_timeTimer.stop();
     ++m_cueSerial;
-    m_shared->streaming = 0;
+    {
+        // A picture of the item being handed over (under the lock) is in
+        // before the pictures are cleared below; none comes after.
+        QMutexLocker g(&m_shared->lock);
+        m_shared->streaming = 0;
+        m_shared->current = 0;
+    }
     if (m_playbin && m_hasItem) {
         // Messages of the item that went are not read, nor reported.
         ++m_shared->dropsPending;
@@ -599,7 +608,7 @@ void GstPlatformEngine::watchProgress()
 void GstPlatformEngine::onVideoSample(void *s)
 {
     // No picture of an item that went, nor of one the pipeline has not been given yet.
-    if (m_shared->streaming == 0 || m_shared->streaming != m_token)
+    if (m_shared->streaming == 0 || m_shared->streaming != m_shared->current)
         return;
     auto *sample = static_cast<GstSample *>(s);
     GstVideoInfo info;

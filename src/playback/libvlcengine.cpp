@@ -372,9 +372,14 @@ qint64 LibVlcEngine::timeMs() const
     libvlc_media_player_t *p = player();
     if (!p)
         return 0;
+    TimeLine &t = m_time;
+    if (t.sought >= 0) {
+        if (m_link->seeksPending > 0)
+            return t.sought;
+        t.sought = -1;
+    }
     const qint64 raw = qMax<qint64>(0, libvlc_media_player_get_time(p));
     const quint64 shown = m_link->shown.load();
-    TimeLine &t = m_time;
     if (t.lastRaw < 0) {
         // The first reading since the start or a seek is the time.
         t.lastRaw = t.paceRaw = raw;
@@ -429,8 +434,16 @@ void LibVlcEngine::setTimeMs(qint64 ms)
     // An ended player keeps its last picture and ignores a new time.
     if (libvlc_media_player_get_state(p) == libvlc_Ended && !m_link->failed)
         restartAt(ms);
-    else
-        onPlayer([ms](libvlc_media_player_t *pl) { libvlc_media_player_set_time(pl, ms); });
+    else {
+        // Until libVLC has the seek, its time is still the one before it:
+        // the time sought stands for it.
+        m_time.sought = ms;
+        ++m_link->seeksPending;
+        onPlayer([ms, link = m_link](libvlc_media_player_t *pl) {
+            libvlc_media_player_set_time(pl, ms);
+            --link->seeksPending;
+        });
+    }
 }
 
 bool LibVlcEngine::refusedForSession() const

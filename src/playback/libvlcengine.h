@@ -146,6 +146,7 @@ private:
         quint64 lastShown = 0; // and the pictures shown by then
         qint64 offset = 0;     // added to libVLC's time
         qint64 reported = 0;   // never goes back, apart from a seek
+        qint64 sought = -1;    // the time of a seek libVLC has not been given yet
         qint64 paceRaw = -1;   // libVLC's time and the pictures shown then:
         quint64 paceShown = 0; // how fast its time goes with the pictures
         bool carried = false;  // libVLC's time fell: counted by pictures

@@ -74,6 +74,8 @@ struct VlcPlayerLink : std::enable_shared_from_this<VlcPlayerLink>
     std::atomic<bool> accessSeen{false}; // it named the address it opened
     // Times its http access asked again for an answer that had ended.
     std::atomic<int> endedAnswers{0};
+    // Seeks handed to the engine's call thread that libVLC has not been given yet.
+    std::atomic<int> seeksPending{0};
     std::atomic<bool> startedPlaying{false}; // from its events, on libVLC's threads
 
     // The engine to hand something to, or null; the caller holds shared->lock.
